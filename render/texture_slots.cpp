@@ -1,0 +1,44 @@
+#include "render/texture_slots.h"
+
+#include <cstdio>
+
+#include "render/bitmap_loader.h"
+#include "render/gl.h"
+
+uint32_t textureSlots[kTextureSlotCount];
+
+namespace {
+
+// Internal format 3: three colour components, as OpenGL 1.0 spelled it.
+constexpr GLint kRgbComponents = 3;
+
+void UploadImage(const LoadedImage& image) {
+    // Rows are packed; only a width that is not a multiple of 4 needs byte alignment,
+    // and the context's default of 4 is put back for everything else.
+    const bool packedRowsAligned = (image.width * 3) % 4 == 0;
+    if (!packedRowsAligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, kRgbComponents, image.width, image.height, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, image.pixels);
+    if (!packedRowsAligned) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+}  // namespace
+
+bool LoadSlotTexture(const char* path, int slot) {
+    // A file that cannot be opened is silent: the slot keeps whatever it last showed.
+    FILE* probe = std::fopen(PlatformFilePath(path).c_str(), "r");
+    if (!probe) return false;
+    LoadedImage* image = LoadBitmapImage(path);
+    std::fclose(probe);
+    if (!image) return false;
+
+    GLuint& name = textureSlots[slot];
+    if (name == 0) glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    UploadImage(*image);
+    // Nearest when drawn smaller, bilinear when drawn larger; no mipmaps.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    FreeLoadedImage(image);
+    return true;
+}

@@ -1,0 +1,25 @@
+// A stand-in for the OpenGL and GLU entry points the viewer calls: each call is
+// recorded with its arguments (floats widened exactly), so tests can compare the
+// exact call stream of a frame.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct GlCall {
+    std::string name;
+    std::vector<double> args;
+};
+
+namespace gl_recorder {
+
+std::vector<GlCall>& Calls();
+void Reset();  // clears the calls and restarts texture names at 1
+
+// Names and arguments of the calls whose name is one of `names`.
+std::vector<GlCall> Only(const std::vector<std::string>& names);
+
+// Hash of the pixel rows handed to glTexImage2D, as recorded in its last argument.
+double PixelHash(const unsigned char* pixels, int width, int height, int alignment);
+
+}  // namespace gl_recorder
