@@ -17,6 +17,14 @@ void Record(const char* name, std::vector<double> args) {
 
 }  // namespace
 
+void PrintTo(const GlCall& call, std::ostream* os) {
+    const auto precision = os->precision(9);
+    *os << call.name << "(";
+    for (size_t i = 0; i < call.args.size(); ++i) *os << (i ? ", " : "") << call.args[i];
+    *os << ")";
+    os->precision(precision);
+}
+
 namespace gl_recorder {
 
 std::vector<GlCall>& Calls() { return calls; }

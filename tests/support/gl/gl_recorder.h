@@ -3,6 +3,7 @@
 // exact call stream of a frame.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,13 @@ struct GlCall {
     std::string name;
     std::vector<double> args;
 };
+
+inline bool operator==(const GlCall& a, const GlCall& b) {
+    return a.name == b.name && a.args == b.args;
+}
+
+// Prints as name(arg, ...) with enough digits to tell floats apart.
+void PrintTo(const GlCall& call, std::ostream* os);
 
 namespace gl_recorder {
 
