@@ -1,0 +1,48 @@
+#include "offscreen.h"
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+OffscreenContext::OffscreenContext(int width, int height)
+    : buffer_(size_t(width) * height * 4), width_(width), height_(height) {
+    context_ = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
+    ok_ = context_ &&
+          OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, width, height);
+    OSMesaPixelStore(OSMESA_Y_UP, 0);  // row 0 is the top row, as on screen
+}
+
+OffscreenContext::~OffscreenContext() {
+    if (context_) OSMesaDestroyContext(context_);
+}
+
+Rgb OffscreenContext::At(int x, int y) const {
+    glFinish();
+    const uint8_t* p = &buffer_[(size_t(y) * width_ + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+void OffscreenContext::Save(const std::string& path) const {
+    glFinish();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", width_, height_);
+    for (int i = 0; i < width_ * height_; ++i) std::fwrite(&buffer_[size_t(i) * 4], 1, 3, f);
+    std::fclose(f);
+}
+
+ScopedWorkDir::ScopedWorkDir() {
+    char tmpl[] = "/tmp/hallway-pixels-XXXXXX";
+    path_ = mkdtemp(tmpl);
+    previous_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(path_);
+}
+
+ScopedWorkDir::~ScopedWorkDir() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}

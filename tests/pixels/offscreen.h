@@ -1,0 +1,44 @@
+// A real Mesa context drawing into memory, for tests that look at pixels.
+#pragma once
+
+#include <GL/osmesa.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Rgb {
+    int r, g, b;
+};
+
+class OffscreenContext {
+public:
+    // RGBA colour with a 16-bit depth buffer, as the viewer's windows ask.
+    OffscreenContext(int width, int height);
+    ~OffscreenContext();
+    OffscreenContext(const OffscreenContext&) = delete;
+    OffscreenContext& operator=(const OffscreenContext&) = delete;
+
+    bool ok() const { return ok_; }
+    // The colour at (x, y) counted from the top-left corner, after glFinish.
+    Rgb At(int x, int y) const;
+    // Writes the buffer as a binary PPM (for looking at a failure).
+    void Save(const std::string& path) const;
+
+private:
+    OSMesaContext context_ = nullptr;
+    std::vector<uint8_t> buffer_;
+    int width_, height_;
+    bool ok_ = false;
+};
+
+// A directory that becomes the working directory for the object's lifetime.
+class ScopedWorkDir {
+public:
+    ScopedWorkDir();
+    ~ScopedWorkDir();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_, previous_;
+};
