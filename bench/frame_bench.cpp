@@ -1,0 +1,103 @@
+// Milliseconds per frame at 640x480 on an offscreen Mesa context: the viewer's frame,
+// the same frame with its textures uploaded once, and the geometry alone.
+//
+//   frame_bench PROJECT_DIR [ROUNDS]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "bench/bench_context.h"
+#include "render/bitmap_loader.h"
+#include "render/gl.h"
+#include "render/hallway_frame.h"
+#include "render/render_state.h"
+#include "render/texture_slots.h"
+#include "shell/viewer_state.h"
+
+bool CachedRenderHallwayFrame();
+bool GeometryRenderHallwayFrame();
+
+uint32_t cachedTextureSlots[kTextureSlotCount];
+uint32_t geometryTextureSlots[kTextureSlotCount];
+
+// Uploads each bitmap once; afterwards only points the slot at it.
+bool CachedLoadSlotTexture(const char* path, int slot) {
+    static std::map<std::string, GLuint> uploaded;
+    GLuint& name = uploaded[path];
+    if (name == 0) {
+        LoadedImage* image = LoadBitmapImage(path);
+        if (!image) return false;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, image->pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        FreeLoadedImage(image);
+    }
+    cachedTextureSlots[slot] = name;
+    return true;
+}
+
+bool GeometryLoadSlotTexture(const char*, int) { return false; }
+
+namespace {
+
+using Frame = bool (*)();
+
+struct Variant {
+    const char* name;
+    Frame frame;
+    std::vector<double> samples;
+};
+
+void TimeFrames(Variant& v, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        const double start = NowMs();
+        v.frame();
+        glFinish();
+        v.samples.push_back(NowMs() - start);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: frame_bench PROJECT_DIR [ROUNDS]\n");
+        return 2;
+    }
+    std::filesystem::current_path(argv[1]);  // pic/ is read relative to it
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
+    if (!MakeOffscreenContext(640, 480)) {
+        std::fprintf(stderr, "frame_bench: no offscreen context\n");
+        return 1;
+    }
+    ResizeProjection(640, 480);
+    InitRenderState();
+    const char* threads = std::getenv("LP_NUM_THREADS");
+
+    for (bool night : {false, true}) {
+        viewerState.lightsOn = night;
+        Variant variants[] = {{"real", RenderHallwayFrame, {}},
+                              {"cached", CachedRenderHallwayFrame, {}},
+                              {"geometry", GeometryRenderHallwayFrame, {}}};
+        for (Variant& v : variants) TimeFrames(v, 10);  // warm up
+        for (Variant& v : variants) v.samples.clear();
+        // Interleaved blocks, so drift in the machine's speed touches every variant alike.
+        for (int r = 0; r < rounds; ++r)
+            for (Variant& v : variants) TimeFrames(v, 10);
+        for (const Variant& v : variants) {
+            const Stats s = Summarise(v.samples);
+            std::printf("%-5s %-8s min %.3f ms  median %.3f ms\n", night ? "night" : "day",
+                        v.name, s.min, s.median);
+        }
+        const double ratio =
+            Summarise(variants[0].samples).median / Summarise(variants[1].samples).median;
+        std::printf("%-5s real/cached %.2f (LP_NUM_THREADS=%s)\n", night ? "night" : "day",
+                    ratio, threads ? threads : "default");
+    }
+    return 0;
+}
