@@ -1,0 +1,59 @@
+# Install rules and packages for users.
+#
+# Linux: the binary in bin/, the pictures in share/hallway/pic and a menu entry that
+# starts the viewer in share/hallway, because the program reads pic/ relative to its
+# working directory. Packages: .deb and .tar.gz (cpack in the build directory).
+# Windows: hallway.exe with pic/ beside it, packed as a zip.
+
+set(CPACK_PACKAGE_NAME hallway)
+set(CPACK_PACKAGE_VENDOR "Tavrin")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "First-person OpenGL viewer of a short lit hallway")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Hallway developers <hallway@localhost>")
+set(CPACK_STRIP_FILES ON)
+
+set(_hallway_pictures
+  ${PROJECT_SOURCE_DIR}/pic/try.bmp
+  ${PROJECT_SOURCE_DIR}/pic/wall.bmp
+  ${PROJECT_SOURCE_DIR}/pic/rightwall.bmp
+  ${PROJECT_SOURCE_DIR}/pic/ceilinglampday.bmp
+  ${PROJECT_SOURCE_DIR}/pic/ceilinglampnight.bmp
+)
+
+if(WIN32)
+  # Unzipped anywhere, the exe finds pic\ beside it when started from its folder.
+  install(TARGETS hallway RUNTIME DESTINATION .)
+  install(FILES ${_hallway_pictures} DESTINATION pic)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  include(GNUInstallDirs)
+  set(HALLWAY_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/hallway)
+  install(TARGETS hallway RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${_hallway_pictures} DESTINATION ${HALLWAY_DATA_SUBDIR}/pic)
+
+  # The entry names absolute paths, known only when installing: the prefix of a
+  # package differs from the one configured here.
+  set(_desktop ${CMAKE_CURRENT_BINARY_DIR}/hallway.desktop)
+  install(CODE "
+    set(HALLWAY_INSTALLED_BINARY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/hallway\")
+    set(HALLWAY_INSTALLED_DATA \"\${CMAKE_INSTALL_PREFIX}/${HALLWAY_DATA_SUBDIR}\")
+    configure_file(\"${CMAKE_CURRENT_LIST_DIR}/hallway.desktop.in\" \"${_desktop}\" @ONLY)
+  ")
+  install(FILES ${_desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  set(CPACK_GENERATOR DEB TGZ)
+  # Stage with DESTDIR, so that the install step above sees the package's real prefix.
+  set(CPACK_SET_DESTDIR ON)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "First-person OpenGL viewer of a short lit hallway\n Walk with the arrow keys, switch day and night with D and N, toggle\n fullscreen with F1 and leave with Escape.")
+endif()
+
+include(CPack)
