@@ -1,0 +1,291 @@
+"""The hallway viewer as a user meets it, on a private X server.
+
+    from hallway_driver import HallwayRun, START_CAPTION, FIRST_TITLE
+    with HallwayRun("build/linux/hallway", screen=(1024, 768)) as run:
+        run.answer(START_CAPTION, "no")
+        win = run.wait_viewer(FIRST_TITLE)
+        run.hold("Up", 150, win)
+        run.tap("Escape", win)
+        assert run.wait_exit() == 0
+
+The Windows build runs the same way with `prefix=["wine"]`, `env={"WINEPREFIX": ...}`
+and `no_key="n"` (Wine's boxes take n for No; SDL's take only clicks there).
+
+The picture checks look for what a broken build would lose (textures, the scene, a
+response to keys) without depending on exact rasterisation.
+"""
+
+import os
+import sys
+import time
+
+from xdriver import DriverError, Program, XServer, wait_until
+
+FIRST_TITLE = "Velmora 2"
+TOGGLED_TITLE = "Tavrin Hallway Walkthrough"
+START_CAPTION = "Start FullScreen?"
+REFUSAL_CAPTION = "Tavrin GL"
+ERROR_CAPTION = "ERROR"
+CLIENT_SIZE = (640, 480)
+
+PROJECT_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+# -- picture checks ---------------------------------------------------------------
+
+def back_wall(img):
+    """The middle of the view, which shows the back wall from the start position."""
+    return img.region(0.42, 0.42, 0.16, 0.16)
+
+
+def ceiling(img):
+    """The band along the top of the view, where the lamp panels are."""
+    return img.region(0.15, 0.0, 0.7, 0.16)
+
+
+def hallway_problems(img):
+    """Why the picture does not look like the textured hallway; empty when it does."""
+    problems = []
+    if img.mean() < 12:
+        problems.append("the picture is (nearly) black, mean %.1f" % img.mean())
+    colours = img.distinct_colours()
+    if colours < 40:
+        problems.append("only %d distinct colours" % colours)
+    wall = back_wall(img)
+    if wall.distinct_colours(step=1) < 6 or wall.stddev(step=1) < 4:
+        problems.append("the middle shows no texture (%d colours, deviation %.1f)"
+                        % (wall.distinct_colours(step=1), wall.stddev(step=1)))
+    return problems
+
+
+def differs(a, b, fraction=0.08):
+    """True when more than `fraction` of the pictures' pixels changed clearly."""
+    return a.differing_fraction(b) > fraction
+
+
+def alike(a, b, fraction=0.03):
+    return a.differing_fraction(b) <= fraction
+
+
+# -- one run ----------------------------------------------------------------------
+
+class HallwayRun:
+    """The viewer started on its own Xvfb of `screen` size.
+
+    binary: the program (the Linux `hallway`, or `hallway.exe` with a wine prefix);
+    cwd: its working directory, by default the project root that holds pic/;
+    prefix, env: command prefix and extra environment (for Wine);
+    artifacts: directory for screenshots (save()) and for a failure's picture;
+    name: prefix of the files saved there;
+    no_key: the key that answers No in a message box; None clicks the No button.
+    """
+
+    def __init__(self, binary, screen=(1024, 768), cwd=None, prefix=(), env=None,
+                 artifacts=None, name="run", no_key=None, timeout=20):
+        self.binary = binary
+        self.screen = screen
+        self.cwd = cwd or PROJECT_ROOT
+        self.prefix = list(prefix)
+        self.env = env
+        self.artifacts = artifacts
+        self.name = name
+        self.no_key = no_key
+        self.timeout = timeout
+        self.x = None
+        self.program = None
+
+    def __enter__(self):
+        if self.artifacts:
+            # Pictures of an earlier run of the same name would pass for this one's.
+            os.makedirs(self.artifacts, exist_ok=True)
+            for f in os.listdir(self.artifacts):
+                if f.startswith(self.name + "-") and f.endswith(".png"):
+                    os.remove(os.path.join(self.artifacts, f))
+        self.x = XServer(self.screen[0], self.screen[1], timeout=self.timeout).start()
+        try:
+            self.program = Program(self.x, [self.binary], cwd=self.cwd, env=self.env,
+                                   prefix=self.prefix).start()
+        except BaseException:
+            self.x.stop()
+            raise
+        return self
+
+    def __exit__(self, kind, value, tb):
+        try:
+            if kind is not None:
+                self._report_failure()
+        finally:
+            self.program.stop()
+            self.x.stop()
+        return False
+
+    def _report_failure(self):
+        lines = ["--- %s failed; windows on screen: %r" % (self.name, self._titles())]
+        if self.artifacts and self.x.conn is not None:
+            try:
+                path = self.save(self.x.screenshot(), "failure")
+                lines.append("screen at the failure: " + path)
+            except Exception as e:  # the server may be the thing that broke
+                lines.append("no screenshot: %s" % e)
+        code = self.program.returncode
+        lines.append("program exit code: %s" % ("still running" if code is None else code))
+        lines.append("stdout: " + self.program.stdout().strip())
+        lines.append("stderr: " + self.program.stderr().strip())
+        print("\n".join(lines), file=sys.stderr)
+
+    def _titles(self):
+        try:
+            return self.x.titles()
+        except Exception:
+            return "unknown"
+
+    # -- boxes --------------------------------------------------------------------
+
+    def ended(self):
+        """Why waiting for the program is pointless: it has exited; else None."""
+        code = self.program.returncode
+        return None if code is None else "the program ended with exit code %d" % code
+
+    def wait_box(self, caption, timeout=None):
+        return self.x.wait_window(caption, timeout or self.timeout, abort=self.ended)
+
+    def answer(self, caption, answer, timeout=None):
+        """Waits for the message box with this caption and answers it: "yes" and
+        "ok" press Return (the default button), "no" clicks No (or presses no_key).
+        Waits for the box to close; gives the box's picture as it was shown."""
+        box = self.wait_box(caption, timeout)
+        time.sleep(0.1)  # let it draw its buttons
+        picture = self.x.screenshot(box)
+        if answer in ("yes", "ok"):
+            self.x.tap("Return", box)
+        elif answer == "no":
+            if self.no_key:
+                self.x.tap(self.no_key, box)
+            else:
+                self.x.click(*self._no_button(box))
+        else:
+            raise ValueError("answer must be yes, no or ok, not %r" % answer)
+        wait_until(lambda: box.id not in [w.id for w, _ in self.x.windows()], timeout or self.timeout,
+                   "the box %r to close after answering %s" % (caption, answer))
+        return picture
+
+    def _no_button(self, box):
+        # Which button is which is read from the box itself, not from the order the
+        # layer passes them in: "No" is the button with the narrower label.
+        buttons = wait_until(lambda: len(self.x.box_buttons(box)) == 2 and self.x.box_buttons(box),
+                             self.timeout, "the two buttons of a Yes/No box")
+        x, y, _ = min(buttons, key=lambda b: b[2])
+        return x, y
+
+    # -- the viewer's window --------------------------------------------------------
+
+    def wait_viewer(self, title, timeout=None):
+        """Waits for the viewer's window with this title to show the hallway."""
+        win = self.x.wait_window(title, timeout or self.timeout, abort=self.ended)
+        self.wait_picture(win, lambda img: not hallway_problems(img), "the hallway on screen",
+                          timeout, describe=lambda img: "; ".join(hallway_problems(img)))
+        return win
+
+    def picture(self, win):
+        return self.x.screenshot(win)
+
+    def wait_picture(self, win, predicate, what, timeout=None, describe=None):
+        """Takes pictures of the window until predicate(picture) holds; gives that one."""
+        last = [None]
+
+        def look():
+            last[0] = self.picture(win)
+            return predicate(last[0]) and last[0]
+        try:
+            return wait_until(look, timeout or self.timeout, what, interval=0.1, abort=self.ended)
+        except DriverError as e:
+            if describe is not None and last[0] is not None:
+                raise DriverError("%s; last picture: %s" % (e, describe(last[0]))) from None
+            raise
+
+    def steady_picture(self, win, timeout=None):
+        """A picture once two in a row agree, so that a key's effect has settled."""
+        prev = [self.picture(win)]
+
+        def look():
+            time.sleep(0.15)
+            img = self.picture(win)
+            same = alike(prev[0], img, 0.005)
+            prev[0] = img
+            return same and img
+        return wait_until(look, timeout or self.timeout, "the picture to settle", interval=0)
+
+    def geometry(self, win):
+        return self.x.geometry(win)
+
+    def covers_screen(self, win):
+        g = self.x.geometry(win)
+        return (g.x, g.y, g.width, g.height) == (0, 0, self.screen[0], self.screen[1])
+
+    def cursor_hidden_over(self, win):
+        g = self.x.geometry(win)
+        return self.x.cursor_hidden_at(g.x + g.width // 2, g.y + g.height // 2)
+
+    def hold(self, key, ms, win):
+        self.x.hold(key, ms, win)
+
+    def tap(self, key, win):
+        self.x.tap(key, win)
+
+    def close(self, win):
+        self.x.close_window(win)
+
+    def wait_exit(self, timeout=None):
+        return self.program.wait(timeout or self.timeout)
+
+    def save(self, img, name):
+        """Saves a picture as <artifacts>/<run name>-<name>.png; gives the path."""
+        if not self.artifacts:
+            return None
+        path = os.path.join(self.artifacts, "%s-%s.png" % (self.name, name))
+        img.save_png(path)
+        return path
+
+
+# -- the test scripts' command line ----------------------------------------------------
+
+class Config:
+    binary = None
+    cwd = PROJECT_ROOT
+    artifacts = None
+    prefix = []
+    env = {}
+    no_key = None
+
+
+def parse_args(argv=None):
+    """Reads --binary PATH [--workdir DIR] [--artifacts DIR] [--prefix WORD]...
+    [--env NAME=VALUE]... [--no-key KEY] into Config; gives the rest for unittest."""
+    import argparse
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--workdir", default=PROJECT_ROOT)
+    parser.add_argument("--artifacts")
+    parser.add_argument("--prefix", action="append", default=[])
+    parser.add_argument("--env", action="append", default=[])
+    parser.add_argument("--no-key")
+    args, rest = parser.parse_known_args(argv)
+    Config.binary = os.path.abspath(args.binary)
+    Config.cwd = os.path.abspath(args.workdir)
+    Config.artifacts = args.artifacts and os.path.abspath(args.artifacts)
+    Config.prefix = args.prefix
+    Config.env = dict(item.split("=", 1) for item in args.env)
+    Config.no_key = args.no_key
+    return rest
+
+
+def run(name, screen):
+    """A HallwayRun set up from the command line."""
+    return HallwayRun(Config.binary, screen=screen, cwd=Config.cwd, prefix=Config.prefix,
+                      env=Config.env, artifacts=Config.artifacts, name=name, no_key=Config.no_key)
+
+
+def main():
+    import unittest
+    rest = parse_args()
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)

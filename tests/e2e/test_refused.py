@@ -1,0 +1,59 @@
+"""A 1024x768 screen has no 640x480 mode: the viewer offers windowed mode instead."""
+
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+import hallway_driver as hd
+from hallway_driver import ERROR_CAPTION, FIRST_TITLE, REFUSAL_CAPTION, START_CAPTION, TOGGLED_TITLE
+
+SCREEN = (1024, 768)
+
+
+class RefusedFullscreenRun(unittest.TestCase):
+
+    def assert_windowed(self, run, win):
+        g = run.geometry(win)
+        self.assertEqual((g.width, g.height), hd.CLIENT_SIZE)
+        self.assertFalse(run.covers_screen(win))
+        self.assertFalse(run.cursor_hidden_over(win), "windowed shows the cursor")
+
+    def test_yes_to_windowed_mode_gives_a_window_and_every_f1_asks_again(self):
+        with hd.run("refused-yes", SCREEN) as run:
+            run.answer(START_CAPTION, "yes")
+            run.save(run.answer(REFUSAL_CAPTION, "yes"), "refusal")
+            win = run.wait_viewer(FIRST_TITLE)
+            self.assert_windowed(run, win)
+
+            for _ in range(2):
+                run.tap("F1", win)
+                run.answer(REFUSAL_CAPTION, "yes")
+                win = run.wait_viewer(TOGGLED_TITLE)
+                self.assert_windowed(run, win)
+                self.assertEqual(len(run.x.windows()), 1, "the old window is gone")
+
+            run.tap("Escape", win)
+            self.assertEqual(run.wait_exit(), 0)
+
+    def test_no_to_windowed_mode_closes_the_program_with_code_0(self):
+        with hd.run("refused-no", SCREEN) as run:
+            run.answer(START_CAPTION, "yes")
+            run.answer(REFUSAL_CAPTION, "no")
+            run.save(run.answer(ERROR_CAPTION, "ok"), "will-close")
+            self.assertEqual(run.wait_exit(), 0)
+            self.assertIsNone(run.x.find_window(FIRST_TITLE), "no viewer window was made")
+
+    def test_f1_refused_and_declined_ends_the_run_with_code_0(self):
+        with hd.run("f1-refused-no", SCREEN) as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)
+            run.tap("F1", win)
+            run.answer(REFUSAL_CAPTION, "no")
+            run.answer(ERROR_CAPTION, "ok")
+            self.assertEqual(run.wait_exit(), 0)
+            self.assertEqual(run.x.windows(), [])
+
+
+if __name__ == "__main__":
+    hd.main()

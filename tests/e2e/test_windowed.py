@@ -1,0 +1,58 @@
+"""Windowed runs on a 1024x768 screen: walking, turning, day and night, and both ways out."""
+
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+import hallway_driver as hd
+from hallway_driver import FIRST_TITLE, START_CAPTION, alike, ceiling, differs
+
+
+class WindowedRun(unittest.TestCase):
+
+    def test_no_gives_a_window_to_walk_in_by_day_and_night_until_escape(self):
+        with hd.run("windowed", (1024, 768)) as run:
+            run.save(run.answer(START_CAPTION, "no"), "start-question")
+            win = run.wait_viewer(FIRST_TITLE)
+            g = run.geometry(win)
+            self.assertEqual((g.width, g.height), hd.CLIENT_SIZE, "client area")
+            self.assertEqual((g.x, g.y), (0, 0), "the window starts at the screen's corner")
+            self.assertFalse(run.cursor_hidden_over(win), "a windowed viewer keeps the cursor")
+            self.assertIsNot(run.x.decorations(win), False, "a windowed viewer has a frame")
+
+            day = run.steady_picture(win)
+            run.save(day, "day")
+            run.tap("n", win)
+            night = run.wait_picture(win, lambda img: differs(ceiling(img), ceiling(day), 0.3),
+                                     "the night lamps after N")
+            night = run.steady_picture(win)
+            run.save(night, "night")
+            self.assertEqual(hd.hallway_problems(night), [], "the hallway by night")
+            run.tap("d", win)
+            back = run.wait_picture(win, lambda img: alike(img, day), "the day picture again after D")
+            self.assertTrue(differs(ceiling(back), ceiling(night), 0.3))
+
+            run.hold("Up", 150, win)
+            walked = run.steady_picture(win)
+            run.save(walked, "walked")
+            self.assertTrue(differs(walked, day), "holding Up moves the view")
+            run.hold("Left", 150, win)
+            turned = run.steady_picture(win)
+            run.save(turned, "turned")
+            self.assertTrue(differs(turned, walked), "holding Left turns the view")
+
+            run.tap("Escape", win)
+            self.assertEqual(run.wait_exit(), 0)
+            self.assertIsNone(run.x.find_window(FIRST_TITLE))
+
+    def test_closing_the_window_ends_the_run_with_code_0(self):
+        with hd.run("close", (1024, 768)) as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)
+            run.close(win)
+            self.assertEqual(run.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    hd.main()

@@ -1,0 +1,561 @@
+"""Drives a program on a private X server the way a user would.
+
+Nothing here knows about the hallway viewer: the same code drives the Linux build,
+the Windows build under Wine (pass `prefix=["wine"]` and a WINEPREFIX in `env`), and
+the headless screenshot run of scripts/run.
+
+Every wait takes a timeout and raises DriverError when it runs out, so a program
+that hangs fails its test instead of stalling the run. XServer and Program end
+only the processes they started, by their pids.
+
+Needs Debian's /usr/bin/python3 with python3-xlib, and Xvfb.
+"""
+
+import os
+import select
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+from collections import Counter
+
+from Xlib import X, XK, Xatom, error as xerror
+from Xlib import display as xdisplay
+from Xlib.ext import xtest
+from Xlib.protocol import event as xevent
+
+
+class DriverError(AssertionError):
+    """A wait ran out or the X server / program did something unexpected."""
+
+
+def wait_until(predicate, timeout, what, interval=0.05, abort=None):
+    """Polls predicate() until it gives a true value, which is returned.
+
+    Raises DriverError naming `what` (a text, or a function giving one at the time of
+    failure) after `timeout` seconds, or at once when abort() gives a reason to stop.
+    """
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        reason = abort() if abort is not None else None
+        if reason or time.monotonic() >= deadline:
+            text = what() if callable(what) else what
+            raise DriverError("%s while waiting for %s" % (reason or "timed out after %.1f s" % timeout, text))
+        time.sleep(interval)
+
+
+def _end_process(proc, grace):
+    """Ends a process we started: SIGTERM to its own group, then SIGKILL."""
+    if proc.poll() is not None:
+        return
+    # start_new_session made the child the leader of a group with its own pid, so
+    # this reaches its helpers (wine's, for one) and nothing else.
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            return
+        try:
+            proc.wait(timeout=grace)
+            return
+        except subprocess.TimeoutExpired:
+            pass
+
+
+def _most_common(pixels):
+    return Counter(pixels).most_common(1)[0][0]
+
+
+class Image:
+    """An RGB picture: `width`, `height` and `rgb`, 3 bytes a pixel, rows top down."""
+
+    def __init__(self, width, height, rgb):
+        self.width = width
+        self.height = height
+        self.rgb = bytes(rgb)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def crop(self, x, y, width, height):
+        """The part at (x, y), clipped to the picture."""
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(self.width, x + width), min(self.height, y + height)
+        rows = [self.rgb[(r * self.width + x0) * 3:(r * self.width + x1) * 3] for r in range(y0, y1)]
+        return Image(max(0, x1 - x0), max(0, y1 - y0), b"".join(rows))
+
+    def region(self, fx, fy, fw, fh):
+        """The part given as fractions of the width and height."""
+        return self.crop(int(fx * self.width), int(fy * self.height),
+                         max(1, int(fw * self.width)), max(1, int(fh * self.height)))
+
+    def samples(self, step=4):
+        """Every step-th pixel of every step-th row, as (r, g, b) tuples."""
+        out = []
+        for y in range(0, self.height, step):
+            row = self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
+            for x in range(0, self.width, step):
+                out.append(tuple(row[x * 3:x * 3 + 3]))
+        return out
+
+    def mean(self):
+        """Mean brightness (0 to 255) over all channels."""
+        return sum(self.rgb) / max(1, len(self.rgb))
+
+    def stddev(self, step=2):
+        values = [sum(p) / 3.0 for p in self.samples(step)]
+        if not values:
+            return 0.0
+        m = sum(values) / len(values)
+        return (sum((v - m) ** 2 for v in values) / len(values)) ** 0.5
+
+    def distinct_colours(self, step=2, quantum=8):
+        """How many colours the picture shows, after merging shades closer than `quantum`."""
+        return len({(r // quantum, g // quantum, b // quantum) for r, g, b in self.samples(step)})
+
+    def differing_fraction(self, other, threshold=32, step=2):
+        """Share of sampled pixels whose largest channel difference exceeds threshold.
+
+        Pictures of different sizes count as entirely different.
+        """
+        if (self.width, self.height) != (other.width, other.height):
+            return 1.0
+        a, b = self.samples(step), other.samples(step)
+        changed = sum(1 for p, q in zip(a, b)
+                      if max(abs(p[0] - q[0]), abs(p[1] - q[1]), abs(p[2] - q[2])) > threshold)
+        return changed / max(1, len(a))
+
+    def save_png(self, path):
+        """Writes the picture as a PNG (no external tools needed)."""
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+        stride = self.width * 3
+        raw = b"".join(b"\0" + self.rgb[y * stride:(y + 1) * stride] for y in range(self.height))
+        png = (b"\x89PNG\r\n\x1a\n"
+               + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+               + chunk(b"IDAT", zlib.compress(raw, 6))
+               + chunk(b"IEND", b""))
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(png)
+
+    def save_ppm(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.rgb)
+
+
+class Geometry:
+    """A window's outer rectangle in root coordinates; `width` x `height` is its
+    inside, which for a top-level window without a window manager is the client area."""
+
+    def __init__(self, x, y, width, height, border):
+        self.x, self.y, self.width, self.height, self.border = x, y, width, height, border
+
+    def __repr__(self):
+        return "%dx%d+%d+%d" % (self.width, self.height, self.x, self.y)
+
+
+class XServer:
+    """A private Xvfb with one screen of width x height x depth.
+
+    Use as a context manager, or call start() and stop(). `display_name` is the
+    display to hand to programs (":N"); `conn` is our own Xlib connection.
+    """
+
+    def __init__(self, width=1024, height=768, depth=24, timeout=20, log_dir=None, extra_args=()):
+        self.width, self.height, self.depth = width, height, depth
+        self.timeout = timeout
+        self.extra_args = list(extra_args)
+        self.log_dir = log_dir
+        self.proc = None
+        self.display_name = None
+        self.conn = None
+        self._log = None
+
+    # -- life --------------------------------------------------------------
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        self._log = tempfile.NamedTemporaryFile(prefix="xvfb-", suffix=".log", dir=self.log_dir, delete=False)
+        argv = ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                "%dx%dx%d" % (self.width, self.height, self.depth),
+                "-nolisten", "tcp", "-noreset"] + self.extra_args
+        try:
+            self.proc = subprocess.Popen(argv, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                         stdout=self._log, stderr=subprocess.STDOUT,
+                                         start_new_session=True)
+        finally:
+            os.close(write_end)
+        try:
+            number = self._read_display_number(read_end)
+        except BaseException:
+            os.close(read_end)
+            self.stop()
+            raise
+        os.close(read_end)
+        self.display_name = ":%d" % number
+        try:
+            self.conn = wait_until(self._connect, self.timeout, "a connection to Xvfb " + self.display_name)
+            for ext in ("XTEST", "XFIXES"):
+                if not self.conn.has_extension(ext):
+                    raise DriverError("Xvfb offers no %s extension" % ext)
+            self.conn.xfixes_query_version()  # XFixes answers nothing before this
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _read_display_number(self, fd):
+        deadline = time.monotonic() + self.timeout
+        data = b""
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise DriverError("Xvfb gave no display number within %d s: %s" % (self.timeout, self.log_text()))
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 64)
+                if not chunk:
+                    raise DriverError("Xvfb ended before giving a display number: %s" % self.log_text())
+                data += chunk
+        return int(data.strip())
+
+    def _connect(self):
+        try:
+            return xdisplay.Display(self.display_name)
+        except Exception:
+            return None
+
+    def stop(self):
+        if self.conn is not None:
+            try:
+                self.conn.close()
+            except Exception:
+                pass
+            self.conn = None
+        if self.proc is not None:
+            _end_process(self.proc, 5)
+        if self._log is not None:
+            self._log.close()
+
+    def log_text(self):
+        if self._log is None:
+            return ""
+        with open(self._log.name, errors="replace") as f:
+            return f.read()
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    # -- windows -----------------------------------------------------------
+
+    @property
+    def root(self):
+        return self.conn.screen().root
+
+    def _atom(self, name):
+        return self.conn.intern_atom(name)
+
+    def title(self, win):
+        """The window's title (WM_NAME, else _NET_WM_NAME), or None."""
+        for name in ("WM_NAME", "_NET_WM_NAME"):
+            try:
+                prop = win.get_full_property(self._atom(name), X.AnyPropertyType)
+            except xerror.XError:
+                return None
+            if prop is not None and prop.format == 8 and prop.value:
+                value = prop.value
+                return value.decode("utf-8", "replace") if isinstance(value, bytes) else str(value)
+        return None
+
+    def windows(self, mapped_only=True):
+        """The root's children, as (window, title) pairs, in stacking order."""
+        out = []
+        try:
+            children = self.root.query_tree().children
+        except xerror.XError:
+            return out
+        for win in children:
+            try:
+                if mapped_only and win.get_attributes().map_state != X.IsViewable:
+                    continue
+            except xerror.XError:
+                continue  # gone while we looked
+            out.append((win, self.title(win)))
+        return out
+
+    def titles(self):
+        return [t for _, t in self.windows() if t]
+
+    def find_window(self, title):
+        """The topmost mapped top-level window with exactly this title, or None."""
+        found = [w for w, t in self.windows() if t == title]
+        return found[-1] if found else None
+
+    def wait_window(self, title, timeout=20, abort=None):
+        return wait_until(lambda: self.find_window(title), timeout,
+                          lambda: "a window titled %r (windows now: %r)" % (title, self.titles()), abort=abort)
+
+    def wait_window_gone(self, title, timeout=20):
+        wait_until(lambda: self.find_window(title) is None, timeout,
+                   "the window titled %r to close" % title)
+
+    def wait_any_window(self, titles, timeout=20):
+        """Waits for one of several titles; gives (title, window)."""
+        def look():
+            for t in titles:
+                w = self.find_window(t)
+                if w is not None:
+                    return (t, w)
+            return None
+        return wait_until(look, timeout, "a window titled one of %r" % (list(titles),))
+
+    def geometry(self, win):
+        g = win.get_geometry()
+        pos = self.root.translate_coords(win, 0, 0)
+        return Geometry(pos.x, pos.y, g.width, g.height, g.border_width)
+
+    def property_values(self, win, name):
+        prop = win.get_full_property(self._atom(name), X.AnyPropertyType)
+        return None if prop is None else list(prop.value)
+
+    def net_wm_state(self, win):
+        """Names of the atoms in _NET_WM_STATE, e.g. ['_NET_WM_STATE_FULLSCREEN']."""
+        values = self.property_values(win, "_NET_WM_STATE") or []
+        return [self.conn.get_atom_name(a) for a in values]
+
+    def decorations(self, win):
+        """What the window asks of a window manager's frame: False for none
+        (override-redirect, or Motif hints without decorations), True when its Motif
+        hints ask for decorations, None when it says nothing (then a window manager
+        would frame it)."""
+        if win.get_attributes().override_redirect:
+            return False
+        hints = self.property_values(win, "_MOTIF_WM_HINTS")
+        # flags, functions, decorations, input mode, status; bit 1 of flags: decorations valid.
+        if not hints or len(hints) < 3 or not (hints[0] & 2):
+            return None
+        return hints[2] != 0
+
+    def cursor_hidden_at(self, x, y):
+        """Moves the pointer to root position (x, y) and tells whether the cursor
+        shown there is fully transparent (a program hid it)."""
+        self.move_pointer(x, y)
+        time.sleep(0.05)
+        image = self.conn.xfixes_get_cursor_image(self.root)
+        return not any((p >> 24) & 0xFF for p in image.cursor_image)
+
+    def close_window(self, win):
+        """Asks the window to close as a window manager does for the user's close
+        button: a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW."""
+        protocols = self._atom("WM_PROTOCOLS")
+        ev = xevent.ClientMessage(window=win, client_type=protocols,
+                                  data=(32, [self._atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        win.send_event(ev, event_mask=X.NoEventMask)
+        self.conn.sync()
+
+    # -- input -------------------------------------------------------------
+
+    def focus(self, win):
+        """Raises the window, puts the pointer in it and gives it the keyboard focus,
+        as clicking into it would under a window manager."""
+        win.configure(stack_mode=X.Above)
+        g = self.geometry(win)
+        self.move_pointer(g.x + g.width // 2, g.y + min(g.height - 1, 4))
+        win.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
+        self.conn.sync()
+
+    def keycode(self, key):
+        """Keycode of an X keysym name ('Up', 'Escape', 'F1', 'n', 'Return')."""
+        sym = XK.string_to_keysym(key)
+        code = self.conn.keysym_to_keycode(sym) if sym else 0
+        if not code:
+            raise DriverError("no keycode for key %r" % key)
+        return code
+
+    def key_down(self, key):
+        xtest.fake_input(self.conn, X.KeyPress, self.keycode(key))
+        self.conn.sync()
+
+    def key_up(self, key):
+        xtest.fake_input(self.conn, X.KeyRelease, self.keycode(key))
+        self.conn.sync()
+
+    def tap(self, key, win=None, hold_ms=60):
+        """Presses and releases a key, focusing `win` first when given."""
+        self.hold(key, hold_ms, win)
+
+    def hold(self, key, ms, win=None):
+        """Holds a key down for `ms` milliseconds, focusing `win` first when given."""
+        if win is not None:
+            self.focus(win)
+        self.key_down(key)
+        try:
+            time.sleep(ms / 1000.0)
+        finally:
+            self.key_up(key)
+
+    def move_pointer(self, x, y):
+        xtest.fake_input(self.conn, X.MotionNotify, x=x, y=y)
+        self.conn.sync()
+
+    def click(self, x, y, button=1):
+        """Moves the pointer to root position (x, y) and clicks there."""
+        self.move_pointer(x, y)
+        time.sleep(0.05)
+        xtest.fake_input(self.conn, X.ButtonPress, button)
+        self.conn.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.conn, X.ButtonRelease, button)
+        self.conn.sync()
+
+    # -- pictures ----------------------------------------------------------
+
+    def screenshot(self, win=None):
+        """What the screen shows, whole or inside one window's rectangle."""
+        if win is None:
+            x, y, w, h = 0, 0, self.width, self.height
+        else:
+            g = self.geometry(win)
+            x, y = max(0, g.x), max(0, g.y)
+            w = min(self.width, g.x + g.width) - x
+            h = min(self.height, g.y + g.height) - y
+            if w <= 0 or h <= 0:
+                raise DriverError("window %r is off screen" % g)
+        reply = self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+        return Image(w, h, self._to_rgb(reply.data, w, h))
+
+    def _to_rgb(self, data, w, h):
+        screen = self.conn.screen()
+        visual = next(v for d in screen.allowed_depths for v in d.visuals if v.visual_id == screen.root_visual)
+        fmt = next(f for f in self.conn.display.info.pixmap_formats if f.depth == screen.root_depth)
+        if fmt.bits_per_pixel != 32 or (visual.red_mask, visual.green_mask, visual.blue_mask) != (0xFF0000, 0xFF00, 0xFF):
+            raise DriverError("screenshots need a 24-bit TrueColor screen stored 32 bits a pixel")
+        data = bytes(data)[:w * h * 4]
+        rgb = bytearray(w * h * 3)
+        if self.conn.display.info.image_byte_order == X.LSBFirst:
+            rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+        else:
+            rgb[0::3], rgb[1::3], rgb[2::3] = data[1::4], data[2::4], data[3::4]
+        return rgb
+
+    # -- message boxes ---------------------------------------------------------
+
+    def box_buttons(self, win):
+        """Finds the push buttons of a message box from its picture.
+
+        Gives a list of (x, y, ink_width) in root coordinates, left to right: the
+        centre of each button and the width of the text drawn on it. A button is a
+        filled rectangle of a colour other than the box's background, so it shows as
+        a long unbroken run in a row of pixels; text lines break into short runs.
+        """
+        img = self.screenshot(win)
+        g = self.geometry(win)
+        bg = _most_common(img.samples(1))
+        min_run = 30
+        spans = {}  # (x0, x1) -> [rows]
+        for y in range(img.height):
+            x = 0
+            while x < img.width:
+                if img.pixel(x, y) == bg:
+                    x += 1
+                    continue
+                start = x
+                while x < img.width and img.pixel(x, y) != bg:
+                    x += 1
+                if x - start >= min_run and x - start < img.width - 4:
+                    spans.setdefault((start, x), []).append(y)
+        buttons = []
+        for (x0, x1), rows in spans.items():
+            if len(rows) < 12:
+                continue
+            y0, y1 = min(rows), max(rows) + 1
+            face = img.crop(x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6)
+            fill = _most_common(face.samples(1))
+            ink = [x for x in range(face.width)
+                   if any(sum(abs(a - b) for a, b in zip(face.pixel(x, y), fill)) > 120 for y in range(face.height))]
+            ink_width = (max(ink) - min(ink) + 1) if ink else 0
+            buttons.append((g.x + (x0 + x1) // 2, g.y + (y0 + y1) // 2, ink_width))
+        buttons.sort()
+        return buttons
+
+
+class Program:
+    """A program started on an XServer.
+
+    argv: the command; prefix: prepended to it (e.g. ["wine"]); cwd: its working
+    directory; env: variables added to ours (DISPLAY is set to the server's).
+    Standard output and error go to files, read back with stdout() / stderr().
+    """
+
+    def __init__(self, server, argv, cwd=None, env=None, prefix=(), log_dir=None):
+        self.server = server
+        self.argv = list(prefix) + list(argv)
+        self.cwd = cwd
+        self.env = dict(os.environ)
+        self.env["DISPLAY"] = server.display_name
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.update(env or {})
+        self.log_dir = log_dir
+        self.proc = None
+        self._out = self._err = None
+
+    def start(self):
+        self._out = tempfile.NamedTemporaryFile(prefix="stdout-", dir=self.log_dir, delete=False)
+        self._err = tempfile.NamedTemporaryFile(prefix="stderr-", dir=self.log_dir, delete=False)
+        self.proc = subprocess.Popen(self.argv, cwd=self.cwd, env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=self._out, stderr=self._err, start_new_session=True)
+        return self
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait(self, timeout=20):
+        """Waits for the program to end; gives its exit code."""
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise DriverError("the program did not end within %.1f s" % timeout) from None
+
+    @property
+    def returncode(self):
+        return None if self.proc is None else self.proc.poll()
+
+    def stop(self):
+        """Ends the program if it still runs (only it and its own process group)."""
+        if self.proc is not None:
+            _end_process(self.proc, 3)
+        for f in (self._out, self._err):
+            if f is not None:
+                f.close()
+
+    def _read(self, f):
+        if f is None:
+            return ""
+        f.flush()
+        with open(f.name, errors="replace") as r:
+            return r.read()
+
+    def stdout(self):
+        return self._read(self._out)
+
+    def stderr(self):
+        return self._read(self._err)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
