@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "render/gl.h"
+#include "render/hallway_frame.h"
+#include "render/texture_slots.h"
+#include "shell/viewer_state.h"
+#include "support/bmp_writer.h"
+#include "support/fake_platform.h"
+#include "support/gl/gl_recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kPictures[] = {"try", "wall", "rightwall", "ceilinglampday",
+                                 "ceilinglampnight"};
+
+// A solid picture of one colour: the recorded upload hash tells the files apart.
+std::vector<uint8_t> SolidBitmap(int width, int height, uint32_t rgb) {
+    bmp_writer::Bitmap b;
+    b.width = width;
+    b.height = height;
+    b.pixels.assign(size_t(width) * height, rgb);
+    return bmp_writer::Build(b);
+}
+
+double UploadHash(int width, int height, uint32_t rgb) {
+    std::vector<uint8_t> rows;
+    for (int i = 0; i < width * height; ++i)
+        rows.insert(rows.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+    return gl_recorder::PixelHash(rows.data(), width, height, 1);
+}
+
+class TextureSlots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hallway-slots-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+        fs::create_directory("pic");
+        for (auto& name : textureSlots) name = 0;
+        viewerState = ViewerState{};
+        fake_platform::Reset();
+        gl_recorder::Reset();
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+        for (auto& name : textureSlots) name = 0;
+    }
+    void Put(const char* picture, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(bmp_writer::WriteFile(std::string("pic/") + picture + ".bmp", bytes));
+    }
+    void PutAllSolid() {
+        for (size_t i = 0; i < 5; ++i) Put(kPictures[i], SolidBitmap(4, 4, colour(i)));
+    }
+    static uint32_t colour(size_t i) { return 0x203040u * uint32_t(i + 1); }
+
+    fs::path dir_, previous_;
+};
+
+// What each glBegin batch was drawn with: the bound name and the image uploaded into it.
+struct DrawnWith {
+    double name;
+    double imageHash;
+    bool textured;
+};
+
+std::vector<DrawnWith> BatchTextures() {
+    std::vector<DrawnWith> out;
+    std::map<double, double> imageOf;
+    double bound = 0;
+    bool textured = false;
+    for (const GlCall& c : gl_recorder::Calls()) {
+        if (c.name == "glBindTexture") bound = c.args[1];
+        if (c.name == "glTexImage2D") imageOf[bound] = c.args[8];
+        if (c.name == "glEnable" && c.args[0] == GL_TEXTURE_2D) textured = true;
+        if (c.name == "glDisable" && c.args[0] == GL_TEXTURE_2D) textured = false;
+        if (c.name == "glBegin") out.push_back({bound, imageOf[bound], textured});
+    }
+    return out;
+}
+
+TEST_F(TextureSlots, EachGroupShowsTheBitmapLoadedJustBeforeIt) {
+    PutAllSolid();
+    for (bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        viewerState.lightsOn = night;
+        gl_recorder::Reset();
+        ASSERT_TRUE(RenderHallwayFrame());
+        const std::vector<DrawnWith> batches = BatchTextures();
+        ASSERT_EQ(batches.size(), 13u);
+        const int pictureOfGroup[13] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, -1, night ? 4 : 3};
+        const int slotOfGroup[13] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, 2};
+        for (int i = 0; i < 13; ++i) {
+            SCOPED_TRACE(i + 1);
+            if (pictureOfGroup[i] < 0) {
+                EXPECT_FALSE(batches[i].textured);
+                continue;
+            }
+            EXPECT_TRUE(batches[i].textured);
+            EXPECT_EQ(batches[i].name, textureSlots[slotOfGroup[i]]);
+            EXPECT_EQ(batches[i].imageHash, UploadHash(4, 4, colour(pictureOfGroup[i])));
+        }
+        // Six uploads a frame, each followed by its two filters.
+        const auto& calls = gl_recorder::Calls();
+        int uploads = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].name != "glTexImage2D") continue;
+            ++uploads;
+            EXPECT_EQ(calls[i].args,
+                      (std::vector<double>{GL_TEXTURE_2D, 0, 3, 4, 4, 0, GL_RGB,
+                                           GL_UNSIGNED_BYTE, calls[i].args[8]}));
+            ASSERT_LT(i + 2, calls.size());
+            EXPECT_EQ(calls[i + 1], (GlCall{"glTexParameteri", {GL_TEXTURE_2D,
+                                                                GL_TEXTURE_MIN_FILTER, GL_NEAREST}}));
+            EXPECT_EQ(calls[i + 2], (GlCall{"glTexParameteri", {GL_TEXTURE_2D,
+                                                                GL_TEXTURE_MAG_FILTER, GL_LINEAR}}));
+        }
+        EXPECT_EQ(uploads, 6);
+    }
+    EXPECT_TRUE(fake_platform::Boxes().empty());
+}
+
+TEST_F(TextureSlots, ASlotNeverOwnsMoreThanOneTextureObject) {
+    PutAllSolid();
+    std::set<double> live;
+    for (int frame = 0; frame < 50; ++frame) {
+        viewerState.lightsOn = frame % 2;
+        gl_recorder::Reset();
+        RenderHallwayFrame();
+        for (const GlCall& c : gl_recorder::Calls()) {
+            if (c.name == "glGenTextures") {
+                EXPECT_TRUE(live.insert(c.args[1]).second);
+            }
+            if (c.name == "glDeleteTextures") {
+                for (size_t i = 1; i < c.args.size(); ++i) EXPECT_EQ(live.erase(c.args[i]), 1u);
+            }
+        }
+        ASSERT_LE(live.size(), 3u);
+    }
+    EXPECT_EQ(live, (std::set<double>{double(textureSlots[0]), double(textureSlots[1]),
+                                      double(textureSlots[2])}));
+}
+
+TEST_F(TextureSlots, RowsThatAreNotWholeWordsUploadWithByteAlignment) {
+    struct Case {
+        int width;
+        bool byteAligned;
+    };
+    for (Case c : {Case{2, true}, Case{3, true}, Case{4, false}, Case{64, false}}) {
+        SCOPED_TRACE(c.width);
+        Put("try", SolidBitmap(c.width, 2, 0x102030));
+        gl_recorder::Reset();
+        ASSERT_TRUE(LoadSlotTexture("pic\\try.bmp", FloorSlot));
+        std::vector<std::string> names;
+        for (const GlCall& call : gl_recorder::Calls())
+            if (call.name == "glPixelStorei" || call.name == "glTexImage2D") {
+                names.push_back(call.name);
+                if (call.name == "glPixelStorei") {
+                    EXPECT_EQ(call.args[0], GL_UNPACK_ALIGNMENT);
+                }
+            }
+        const std::vector<std::string> expected =
+            c.byteAligned ? std::vector<std::string>{"glPixelStorei", "glTexImage2D",
+                                                     "glPixelStorei"}
+                          : std::vector<std::string>{"glTexImage2D"};
+        EXPECT_EQ(names, expected);
+        const auto stores = gl_recorder::Only({"glPixelStorei"});
+        if (c.byteAligned) {
+            EXPECT_EQ(stores[0].args[1], 1);
+            EXPECT_EQ(stores[1].args[1], 4) << "the default alignment is put back";
+        }
+        EXPECT_EQ(gl_recorder::Only({"glTexImage2D"})[0].args[8],
+                  UploadHash(c.width, 2, 0x102030));
+    }
+}
+
+TEST_F(TextureSlots, AFailedLoadLeavesTheSlotAndTheContextAlone) {
+    Put("wall", SolidBitmap(4, 4, 0xABCDEF));
+    ASSERT_TRUE(LoadSlotTexture("pic\\wall.bmp", WallSlot));
+    const uint32_t name = textureSlots[WallSlot];
+    ASSERT_NE(name, 0u);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;  // empty vector with remove: the file is gone
+        bool remove;
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {"deleted while running", {}, true, 0},
+        {"emptied", {}, false, 1},
+        {"damaged next (its failure was shown already)", {'B', 'M', 0, 0}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_platform::Reset();
+        if (c.remove)
+            std::remove("pic/wall.bmp");
+        else
+            Put("wall", c.bytes);
+        gl_recorder::Reset();
+        EXPECT_FALSE(LoadSlotTexture("pic\\wall.bmp", WallSlot));
+        EXPECT_TRUE(gl_recorder::Calls().empty());
+        EXPECT_EQ(textureSlots[WallSlot], name);
+        EXPECT_EQ(fake_platform::Boxes().size(), c.boxes);
+    }
+    // A missing file from the start: the slot stays 0 and nothing is shown.
+    gl_recorder::Reset();
+    EXPECT_FALSE(LoadSlotTexture("pic\\ceilinglampday.bmp", LampSlot));
+    EXPECT_EQ(textureSlots[LampSlot], 0u);
+    EXPECT_TRUE(gl_recorder::Calls().empty());
+}
+
+}  // namespace
