@@ -32,8 +32,11 @@ bool LoadSlotTexture(const char* path, int slot) {
     std::fclose(probe);
     if (!image) return false;
 
+    // A fresh object for every image: respecifying one that draws still queued in this
+    // frame sample makes a deferred renderer flush and wait. The slot still owns one.
     GLuint& name = textureSlots[slot];
-    if (name == 0) glGenTextures(1, &name);
+    if (name != 0) glDeleteTextures(1, &name);
+    glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     UploadImage(*image);
     // Nearest when drawn smaller, bilinear when drawn larger; no mipmaps.

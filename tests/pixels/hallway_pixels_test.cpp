@@ -7,6 +7,7 @@
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
 #include "support/fake_platform.h"
+#include "support/work_dir.h"
 
 namespace {
 

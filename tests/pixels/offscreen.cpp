@@ -1,11 +1,8 @@
 #include "offscreen.h"
 
 #include <GL/gl.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 OffscreenContext::OffscreenContext(int width, int height)
     : buffer_(size_t(width) * height * 4), width_(width), height_(height) {
@@ -32,17 +29,4 @@ void OffscreenContext::Save(const std::string& path) const {
     std::fprintf(f, "P6\n%d %d\n255\n", width_, height_);
     for (int i = 0; i < width_ * height_; ++i) std::fwrite(&buffer_[size_t(i) * 4], 1, 3, f);
     std::fclose(f);
-}
-
-ScopedWorkDir::ScopedWorkDir() {
-    char tmpl[] = "/tmp/hallway-pixels-XXXXXX";
-    path_ = mkdtemp(tmpl);
-    previous_ = std::filesystem::current_path().string();
-    std::filesystem::current_path(path_);
-}
-
-ScopedWorkDir::~ScopedWorkDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }

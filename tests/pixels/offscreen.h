@@ -31,14 +31,3 @@ private:
     int width_, height_;
     bool ok_ = false;
 };
-
-// A directory that becomes the working directory for the object's lifetime.
-class ScopedWorkDir {
-public:
-    ScopedWorkDir();
-    ~ScopedWorkDir();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_, previous_;
-};

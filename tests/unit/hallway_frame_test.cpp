@@ -5,8 +5,10 @@
 
 #include "render/gl.h"
 #include "render/hallway_frame.h"
+#include "render/texture_slots.h"
 #include "shell/viewer_state.h"
 #include "support/gl/gl_recorder.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -63,8 +65,10 @@ class HallwayFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         viewerState = ViewerState{};
+        for (auto& name : textureSlots) name = 0;
         gl_recorder::Reset();
     }
+    ScopedWorkDir dir_;  // no pic/ here: every load fails silently
 };
 
 enum Axis { X = 0, Y = 1, Z = 2 };
