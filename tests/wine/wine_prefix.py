@@ -1,0 +1,127 @@
+"""A throw-away 32-bit Wine prefix for one test run, and the probe that reads windows.
+
+One prefix serves every scenario of a run (its first boot takes about 15 s); the
+wineserver is ended after each scenario, because Wine's desktop process stays tied
+to the X server it first met, and each scenario brings its own.
+
+Every command here has a timeout.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+
+from xdriver import DriverError, XServer
+
+# 32-bit Windows, no debug chatter, and no offer to install Mono or Gecko.
+BASE_ENV = {
+    "WINEARCH": "win32",
+    "WINEDEBUG": "-all",
+    "WINEDLLOVERRIDES": "mscoree,mshtml=",
+}
+
+PROBE_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "probe.cpp")
+
+
+class WinePrefix:
+    """Make with create(); end with destroy(), which ends its processes and removes it."""
+
+    def __init__(self, compiler, boot_timeout=180):
+        self.compiler = compiler
+        self.boot_timeout = boot_timeout
+        self.root = None
+        self.probe_exe = None
+
+    @property
+    def path(self):
+        return os.path.join(self.root, "prefix")
+
+    @property
+    def env(self):
+        """What a program started in this prefix needs besides DISPLAY."""
+        return dict(BASE_ENV, WINEPREFIX=self.path)
+
+    def _environ(self, display=None):
+        env = dict(os.environ)
+        env.update(self.env)
+        if display is not None:
+            env["DISPLAY"] = display
+        return env
+
+    def create(self):
+        self.root = tempfile.mkdtemp(prefix="hallway-wine-")
+        try:
+            self._build_probe()
+            # wineboot starts Wine's desktop process, which wants an X server.
+            with XServer(640, 480) as x:
+                self._run(["wineboot", "-i"], self.boot_timeout, display=x.display_name)
+                self.end_processes()
+        except BaseException:
+            self.destroy()
+            raise
+        return self
+
+    def _build_probe(self):
+        self.probe_exe = os.path.join(self.root, "probe.exe")
+        subprocess.run([self.compiler, "-O2", "-static", "-static-libgcc", "-static-libstdc++",
+                        PROBE_SOURCE, "-o", self.probe_exe],
+                       check=True, timeout=120, stdin=subprocess.DEVNULL)
+
+    def _run(self, argv, timeout, display=None):
+        try:
+            return subprocess.run(argv, env=self._environ(display), timeout=timeout, check=True,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True, errors="replace")
+        except subprocess.TimeoutExpired:
+            raise DriverError("%s did not finish within %d s" % (" ".join(argv), timeout)) from None
+        except subprocess.CalledProcessError as e:
+            raise DriverError("%s failed with %d: %s" % (" ".join(argv), e.returncode, e.stderr)) from None
+
+    def end_processes(self, timeout=30):
+        """Ends every process of the prefix (wineserver -k) and waits for the server."""
+        if self.root is None or not os.path.isdir(self.path):
+            return
+        env = self._environ()
+        for argv in (["wineserver", "-k"], ["wineserver", "-w"]):
+            try:
+                subprocess.run(argv, env=env, timeout=timeout, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            except subprocess.TimeoutExpired:
+                raise DriverError("%s did not finish within %d s" % (" ".join(argv), timeout)) from None
+
+    def destroy(self):
+        if self.root is None:
+            return
+        try:
+            self.end_processes()
+        finally:
+            shutil.rmtree(self.root, ignore_errors=True)
+            self.root = None
+
+    def probe(self, display, timeout=30):
+        """What Windows reports of the visible top-level windows, as a list of dicts
+        (title, class, style, exstyle, window, client, foreground, texts), and the
+        display's current mode as (width, height, bits per pixel)."""
+        out = self._run(["wine", self.probe_exe], timeout, display=display).stdout
+        windows, mode = [], None
+        for line in out.splitlines():
+            line = line.strip()
+            if not line.startswith("{"):
+                continue
+            item = json.loads(line)
+            if "display" in item:
+                mode = tuple(item["display"])
+            else:
+                windows.append(item)
+        return windows, mode
+
+    def probe_window(self, display, title, timeout=30):
+        """The probe's record of the one visible window with this title."""
+        windows, _ = self.probe(display, timeout)
+        found = [w for w in windows if w["title"] == title]
+        if len(found) != 1:
+            raise DriverError("expected one window titled %r, Windows reports %r"
+                              % (title, [w["title"] for w in windows]))
+        return found[0]
