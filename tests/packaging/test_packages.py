@@ -1,0 +1,151 @@
+"""The packages as users get them: the .deb and .tar.gz unpacked, their menu entry
+followed to a textured hallway, and the Windows zip's contents.
+
+    /usr/bin/python3 tests/packaging/test_packages.py [unittest options]
+
+Needs build/linux's packages (cmake --build --preset linux --target package) and
+scripts/build-windows's zip. Unpacks into temporary directories; installs nothing.
+"""
+
+import glob
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+
+import hallway_driver as hd  # noqa: E402
+from hallway_driver import FIRST_TITLE, START_CAPTION  # noqa: E402
+
+BUILD = os.path.join(hd.PROJECT_ROOT, "build")
+PICTURES = {"try.bmp", "wall.bmp", "rightwall.bmp", "ceilinglampday.bmp", "ceilinglampnight.bmp"}
+# What every Windows installation has; anything else would have to ship in the zip.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "msvcrt.dll"}
+
+
+def one(pattern):
+    found = glob.glob(pattern)
+    if len(found) != 1:
+        raise AssertionError("expected one %s, found %r (build the packages first)" % (pattern, found))
+    return found[0]
+
+
+def desktop_entry(path):
+    entry, section = {}, None
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            if line.startswith("["):
+                section = line
+            elif section == "[Desktop Entry]" and "=" in line:
+                key, value = line.split("=", 1)
+                entry[key] = value
+    return entry
+
+
+class LinuxPackages(unittest.TestCase):
+
+    def check_unpacked(self, root, prefix):
+        """The menu entry of the tree unpacked at `root` starts the viewer in its data
+        directory, and the viewer shows textured walls there."""
+        entries = glob.glob(os.path.join(root, prefix.lstrip("/"), "share/applications/*.desktop"))
+        self.assertEqual(len(entries), 1, entries)
+        entry = desktop_entry(entries[0])
+        self.assertEqual(entry.get("Type"), "Application")
+        self.assertEqual(entry.get("Terminal"), "false")
+        self.assertEqual(entry["Exec"], prefix + "/bin/hallway")
+        self.assertEqual(entry["Path"], prefix + "/share/hallway")
+        binary = root + entry["Exec"]
+        workdir = root + entry["Path"]
+        self.assertTrue(os.access(binary, os.X_OK), binary)
+        self.assertEqual(set(os.listdir(os.path.join(workdir, "pic"))), PICTURES)
+
+        with hd.HallwayRun(binary, screen=(1024, 768), cwd=workdir, name="package") as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)  # fails on untextured walls
+            run.tap("Escape", win)
+            self.assertEqual(run.wait_exit(), 0)
+
+    def test_deb_installs_into_usr_with_a_menu_entry_that_finds_the_pictures(self):
+        deb = one(os.path.join(BUILD, "linux", "hallway_*_*.deb"))
+        fields = subprocess.run(["dpkg-deb", "-f", deb, "Package", "Architecture", "Depends"],
+                                check=True, capture_output=True, text=True, timeout=60).stdout
+        self.assertIn("Package: hallway", fields)
+        self.assertIn("libsdl2", fields, "the package asks for the libraries the binary needs")
+        with tempfile.TemporaryDirectory() as root:
+            subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
+            self.check_unpacked(root, "/usr")
+
+    def test_tarball_unpacks_below_usr_local_with_the_same_layout(self):
+        tarball = one(os.path.join(BUILD, "linux", "hallway-*-Linux.tar.gz"))
+        with tempfile.TemporaryDirectory() as root:
+            subprocess.run(["tar", "-xzf", tarball, "-C", root], check=True, timeout=60)
+            self.assertEqual(os.listdir(root), ["usr"], "unpacks with tar -C / as it is")
+            self.check_unpacked(root, "/usr/local")
+
+
+def pe_imports(data):
+    """Subsystem and imported DLL names (lower case) of a 32-bit PE image."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[:2] != b"MZ" or data[pe:pe + 4] != b"PE\0\0":
+        raise AssertionError("not a PE image")
+    machine, sections, _, _, _, opt_size = struct.unpack_from("<HHIIIH", data, pe + 4)
+    opt = pe + 24
+    magic = struct.unpack_from("<H", data, opt)[0]
+    subsystem = struct.unpack_from("<H", data, opt + 68)[0]
+    import_rva = struct.unpack_from("<I", data, opt + 96 + 8)[0]
+    table = []
+    for i in range(sections):
+        s = opt + opt_size + 40 * i
+        vsize, vaddr, rsize, raw = struct.unpack_from("<IIII", data, s + 8)
+        table.append((vaddr, max(vsize, rsize), raw))
+
+    def offset(rva):
+        for vaddr, size, raw in table:
+            if vaddr <= rva < vaddr + size:
+                return rva - vaddr + raw
+        raise AssertionError("rva %#x outside the sections" % rva)
+    names = []
+    at = offset(import_rva)
+    while True:
+        name_rva = struct.unpack_from("<I", data, at + 12)[0]
+        if name_rva == 0:
+            break
+        start = offset(name_rva)
+        names.append(data[start:data.index(b"\0", start)].decode().lower())
+        at += 20
+    return machine, magic, subsystem, names
+
+
+class WindowsZip(unittest.TestCase):
+
+    def test_zip_holds_a_gui_exe_that_needs_only_system_dlls_and_the_pictures_beside_it(self):
+        archive = one(os.path.join(BUILD, "win32", "hallway-*-win32.zip"))
+        with zipfile.ZipFile(archive) as z:
+            names = [n for n in z.namelist() if not n.endswith("/")]
+            tops = {n.split("/")[0] for n in names}
+            self.assertEqual(len(tops), 1, "one folder to unpack: %r" % tops)
+            top = tops.pop()
+            self.assertIn(top + "/hallway.exe", names)
+            self.assertEqual({n[len(top) + 5:] for n in names if n.startswith(top + "/pic/")}, PICTURES)
+            machine, magic, subsystem, dlls = pe_imports(z.read(top + "/hallway.exe"))
+        self.assertEqual(machine, 0x14C, "a 32-bit x86 program")
+        self.assertEqual(magic, 0x10B, "PE32")
+        self.assertEqual(subsystem, 2, "the GUI subsystem: no console window")
+        self.assertLessEqual(set(dlls), SYSTEM_DLLS, "no runtime DLLs to ship")
+        self.assertIn("opengl32.dll", dlls)
+
+
+if __name__ == "__main__":
+    program = unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[1:], exit=False)
+    result = program.result
+    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
+    print("packages: %d passed, %d failed" % (result.testsRun - failed - len(result.skipped), failed))
+    sys.exit(1 if failed or result.testsRun == 0 else 0)
