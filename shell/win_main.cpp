@@ -1,1 +1,79 @@
-// placeholder
+// The entry point: the start-up question, the frame loop and the shutdown.
+#include "window/platform.h"
+
+#include "render/hallway_frame.h"
+#include "shell/viewer_state.h"
+#include "window/render_window.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kBitsPerPixel = 16;
+
+void AskForFullscreen() {
+    if (MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                    MB_YESNO | MB_ICONQUESTION) == IDNO)
+        viewerState.fullscreenMode = false;
+}
+
+// A window in the other display mode. On false the old window is already released.
+bool ToggleDisplayMode() {
+    DestroyRenderWindow();
+    // Inverted only now: the release above had to see the mode of the window it released.
+    viewerState.fullscreenMode = !viewerState.fullscreenMode;
+    return CreateRenderWindow("Tavrin Hallway Walkthrough", kWidth, kHeight, kBitsPerPixel,
+                              viewerState.fullscreenMode);
+}
+
+enum class PassResult { Continue, EndLoop, WindowLost };
+
+// A pass that found no message: draw, Escape test, present, key rules, re-creation.
+PassResult RunIdlePass() {
+    if (viewerState.windowActive && !RenderHallwayFrame()) return PassResult::EndLoop;
+    // Ends before presenting: the frame just drawn is never shown and no key acts.
+    if (keyDown[VK_ESCAPE]) return PassResult::EndLoop;
+    // Presented also while inactive: the key rules still run once per swap.
+    SwapBuffers(renderWindow.deviceContext);
+    if (ApplyHeldKeys() && !ToggleDisplayMode()) return PassResult::WindowLost;
+    return PassResult::Continue;
+}
+
+struct LoopEnd {
+    bool windowHeld;  // false after a failed re-creation, which released the window already
+    int exitCode;
+};
+
+// Never waits: one pending message per pass, and a frame only when none is pending.
+LoopEnd RunFrameLoop() {
+    MSG message = {};
+    for (;;) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return {true, static_cast<int>(message.wParam)};
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+            continue;
+        }
+        switch (RunIdlePass()) {
+            case PassResult::Continue:
+                break;
+            case PassResult::EndLoop:
+                return {true, 0};
+            case PassResult::WindowLost:
+                return {false, 0};
+        }
+    }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    AskForFullscreen();
+    // A failed creation has shown its own box and released what it held.
+    if (!CreateRenderWindow("Velmora 2", kWidth, kHeight, kBitsPerPixel,
+                            viewerState.fullscreenMode))
+        return 0;
+    const LoopEnd end = RunFrameLoop();
+    if (end.windowHeld) DestroyRenderWindow();
+    return end.exitCode;
+}
