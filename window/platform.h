@@ -2,8 +2,8 @@
 //
 // On Windows this is the system's own <windows.h>. Elsewhere it declares our own
 // fixed-width stand-ins for just the types, constants and functions that shell/,
-// window/render_window.* and the bitmap loader call; window/sdl_platform.cpp
-// implements them on SDL2 (and tests link a scriptable fake instead).
+// window/render_window.* and the bitmap loader call; the window/sdl_*.cpp files
+// implement them on SDL2 (and tests link a scriptable fake instead).
 #pragma once
 
 #ifdef _WIN32
@@ -69,6 +69,7 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define HIWORD(l) ((WORD)((((uint32_t)(l)) >> 16) & 0xFFFF))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((uint32_t)((WORD)(hi))) << 16)))
 #define MAKEINTRESOURCEA(i) ((LPCSTR)(uintptr_t)((WORD)(i)))
+#define MAKEINTATOM(i) ((LPCSTR)(uintptr_t)((WORD)(i)))
 
 struct POINT {
     LONG x;
@@ -204,6 +205,7 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 #define VK_MENU 0x12
 #define VK_PAUSE 0x13
 #define VK_CAPITAL 0x14
+#define VK_CLEAR 0x0C
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
 #define VK_PRIOR 0x21
@@ -214,16 +216,48 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_SNAPSHOT 0x2C
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
-#define VK_F1 0x70
+#define VK_LWIN 0x5B
+#define VK_RWIN 0x5C
+#define VK_APPS 0x5D
+#define VK_NUMPAD0 0x60  // VK_NUMPAD0 + n for keypad digit n
+#define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70  // VK_F1 + n - 1 for Fn
+#define VK_F4 0x73
 #define VK_F10 0x79
+#define VK_F12 0x7B
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+// Punctuation keys, named after their place on a US keyboard.
+#define VK_OEM_1 0xBA       // ;
+#define VK_OEM_PLUS 0xBB    // =
+#define VK_OEM_COMMA 0xBC   // ,
+#define VK_OEM_MINUS 0xBD   // -
+#define VK_OEM_PERIOD 0xBE  // .
+#define VK_OEM_2 0xBF       // /
+#define VK_OEM_3 0xC0       // `
+#define VK_OEM_4 0xDB       // [
+#define VK_OEM_5 0xDC       // backslash
+#define VK_OEM_6 0xDD       // ]
+#define VK_OEM_7 0xDE       // '
+#define VK_OEM_102 0xE2     // the extra key beside left Shift on ISO keyboards
 
 // Class and window styles.
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
 #define CS_OWNDC 0x0020
 #define WS_POPUP 0x80000000u
+#define WS_CAPTION 0x00C00000u  // WS_BORDER | WS_DLGFRAME
+#define WS_BORDER 0x00800000u
+#define WS_DLGFRAME 0x00400000u
+#define WS_THICKFRAME 0x00040000u
 #define WS_CLIPSIBLINGS 0x04000000u
 #define WS_CLIPCHILDREN 0x02000000u
 #define WS_OVERLAPPEDWINDOW 0x00CF0000u
@@ -244,6 +278,8 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 #define MB_ICONQUESTION 0x00000020u
 #define MB_ICONEXCLAMATION 0x00000030u
 #define MB_ICONINFORMATION 0x00000040u
+#define MB_TYPEMASK 0x0000000Fu
+#define MB_ICONMASK 0x000000F0u
 #define IDOK 1
 #define IDCANCEL 2
 #define IDYES 6

@@ -1,0 +1,234 @@
+// The layer's decisions that need no display: window frames, the pixel format, the
+// display-mode rule, message-box layouts and message parameters.
+#include <gtest/gtest.h>
+
+#include "window/sdl_rules.h"
+
+namespace {
+
+using namespace sdl_layer;
+
+constexpr DWORD kClip = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
+struct FrameCase {
+    const char* name;
+    DWORD style;
+    bool menu;
+};
+
+const FrameCase kFrameCases[] = {
+    {"fullscreen popup", WS_POPUP, false},
+    {"windowed", WS_OVERLAPPEDWINDOW, false},
+    {"windowed with a menu bar", WS_OVERLAPPEDWINDOW, true},
+    {"caption without sizing frame", WS_CAPTION, false},
+    {"bordered popup", WS_POPUP | WS_BORDER, false},
+};
+
+// The viewer adjusts without the clip flags and creates with them; the client area must
+// come out exactly as asked whatever the style.
+TEST(WindowFrame, CreationInvertsTheAdjustedRectangle) {
+    for (const FrameCase& c : kFrameCases) {
+        SCOPED_TRACE(c.name);
+        RECT rect{0, 0, 640, 480};
+        ASSERT_TRUE(AdjustWindowRectEx(&rect, c.style, c.menu, WS_EX_APPWINDOW));
+        SDL_Point client =
+            ClientSizeOf(rect.right - rect.left, rect.bottom - rect.top, c.style | kClip, c.menu);
+        EXPECT_EQ(client.x, 640);
+        EXPECT_EQ(client.y, 480);
+    }
+}
+
+TEST(WindowFrame, PopupHasNoFrameAndWindowedGrowsUpAndLeft) {
+    RECT popup{0, 0, 640, 480};
+    AdjustWindowRectEx(&popup, WS_POPUP, FALSE, WS_EX_APPWINDOW);
+    EXPECT_EQ(popup.left, 0);
+    EXPECT_EQ(popup.top, 0);
+    EXPECT_EQ(popup.right, 640);
+    EXPECT_EQ(popup.bottom, 480);
+
+    RECT windowed{0, 0, 640, 480};
+    AdjustWindowRectEx(&windowed, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
+    EXPECT_LT(windowed.left, 0);
+    EXPECT_LT(windowed.top, windowed.left);  // the title bar is above the client
+    EXPECT_GT(windowed.right, 640);
+    EXPECT_GT(windowed.bottom, 480);
+    EXPECT_FALSE(AdjustWindowRectEx(nullptr, WS_POPUP, FALSE, 0));
+}
+
+TEST(WindowFrame, StyleDecidesBorderAndSizing) {
+    EXPECT_TRUE(IsBorderless(WS_POPUP | kClip));
+    EXPECT_FALSE(IsResizable(WS_POPUP | kClip));
+    EXPECT_FALSE(IsBorderless(WS_OVERLAPPEDWINDOW | kClip));
+    EXPECT_TRUE(IsResizable(WS_OVERLAPPEDWINDOW | kClip));
+}
+
+PIXELFORMATDESCRIPTOR ViewerRequest() {
+    PIXELFORMATDESCRIPTOR request{};
+    request.nSize = sizeof(request);
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = 16;
+    request.cDepthBits = 16;
+    request.iLayerType = PFD_MAIN_PLANE;
+    return request;
+}
+
+struct FormatCase {
+    const char* name;
+    void (*change)(PIXELFORMATDESCRIPTOR&);
+    LayerPixelFormat format;
+    bool served;
+};
+
+constexpr LayerPixelFormat kTrueColour{32, 16};
+constexpr LayerPixelFormat kHighColour{16, 16};
+
+// clang-format off
+const FormatCase kFormatCases[] = {
+    {"the viewer's request", [](PIXELFORMATDESCRIPTOR&) {}, kTrueColour, true},
+    {"the viewer's request on a 16-bit screen", [](PIXELFORMATDESCRIPTOR&) {}, kHighColour, true},
+    {"single-buffered", [](PIXELFORMATDESCRIPTOR& r) { r.dwFlags &= ~PFD_DOUBLEBUFFER; }, kTrueColour, true},
+    {"32 colour bits", [](PIXELFORMATDESCRIPTOR& r) { r.cColorBits = 32; }, kTrueColour, true},
+    {"32 colour bits on a 16-bit screen", [](PIXELFORMATDESCRIPTOR& r) { r.cColorBits = 32; }, kHighColour, false},
+    {"24 depth bits", [](PIXELFORMATDESCRIPTOR& r) { r.cDepthBits = 24; }, kTrueColour, false},
+    {"alpha", [](PIXELFORMATDESCRIPTOR& r) { r.cAlphaBits = 8; }, kTrueColour, false},
+    {"stencil", [](PIXELFORMATDESCRIPTOR& r) { r.cStencilBits = 8; }, kTrueColour, false},
+    {"accumulation", [](PIXELFORMATDESCRIPTOR& r) { r.cAccumBits = 32; }, kTrueColour, false},
+    {"aux buffer", [](PIXELFORMATDESCRIPTOR& r) { r.cAuxBuffers = 1; }, kTrueColour, false},
+    {"colour index", [](PIXELFORMATDESCRIPTOR& r) { r.iPixelType = 1; }, kTrueColour, false},
+    {"no OpenGL", [](PIXELFORMATDESCRIPTOR& r) { r.dwFlags &= ~PFD_SUPPORT_OPENGL; }, kTrueColour, false},
+    {"stereo", [](PIXELFORMATDESCRIPTOR& r) { r.dwFlags |= 0x2; }, kTrueColour, false},
+};
+// clang-format on
+
+TEST(PixelFormat, RequestsTheLayersFormatServes) {
+    for (const FormatCase& c : kFormatCases) {
+        SCOPED_TRACE(c.name);
+        PIXELFORMATDESCRIPTOR request = ViewerRequest();
+        c.change(request);
+        EXPECT_EQ(CanServe(request, c.format), c.served);
+    }
+}
+
+TEST(PixelFormat, PixelBitsCountAsWin32Counts) {
+    EXPECT_EQ(PixelBitsOf(SDL_PIXELFORMAT_RGB888), 32);
+    EXPECT_EQ(PixelBitsOf(SDL_PIXELFORMAT_RGB565), 16);
+    EXPECT_EQ(PixelBitsOf(SDL_PIXELFORMAT_RGB24), 24);
+}
+
+DEVMODEA ModeRequest(DWORD width, DWORD height, DWORD bits) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    mode.dmBitsPerPel = bits;
+    return mode;
+}
+
+struct ModeCase {
+    const char* name;
+    DEVMODEA request;
+    std::vector<DisplaySize> offered;
+    DisplaySize desktop;
+    int screenBits;
+    LONG verdict;
+};
+
+TEST(DisplayMode, OfferedSizeAndADepthTheScreenHolds) {
+    DEVMODEA heightOnly = ModeRequest(0, 480, 16);
+    heightOnly.dmFields = DM_PELSHEIGHT;
+    DEVMODEA noDepth = ModeRequest(640, 480, 12);
+    noDepth.dmFields &= ~DM_BITSPERPEL;
+    const ModeCase cases[] = {
+        {"640x480 screen", ModeRequest(640, 480, 16), {{640, 480}}, {640, 480}, 32,
+         DISP_CHANGE_SUCCESSFUL},
+        {"1024x768 screen without that mode", ModeRequest(640, 480, 16), {{1024, 768}},
+         {1024, 768}, 32, DISP_CHANGE_BADMODE},
+        {"one of several modes", ModeRequest(640, 480, 16), {{1024, 768}, {800, 600}, {640, 480}},
+         {1024, 768}, 32, DISP_CHANGE_SUCCESSFUL},
+        {"32 bits on a 32-bit screen", ModeRequest(640, 480, 32), {{640, 480}}, {640, 480}, 32,
+         DISP_CHANGE_SUCCESSFUL},
+        {"32 bits on a 16-bit screen", ModeRequest(640, 480, 32), {{640, 480}}, {640, 480}, 16,
+         DISP_CHANGE_BADMODE},
+        {"a depth no display has", ModeRequest(640, 480, 12), {{640, 480}}, {640, 480}, 32,
+         DISP_CHANGE_BADMODE},
+        {"depth not asked", noDepth, {{640, 480}}, {640, 480}, 32, DISP_CHANGE_SUCCESSFUL},
+        {"width not asked keeps the desktop's", heightOnly, {{640, 480}}, {640, 768}, 32,
+         DISP_CHANGE_SUCCESSFUL},
+        {"no modes at all", ModeRequest(640, 480, 16), {}, {640, 480}, 32, DISP_CHANGE_BADMODE},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DisplayModeVerdict(c.request, c.offered, c.desktop, c.screenBits), c.verdict);
+    }
+}
+
+TEST(MessageBoxLayout, YesNoAnswersReturnWithYesAndIgnoresEscape) {
+    BoxLayout layout = BoxLayoutOf(MB_YESNO | MB_ICONQUESTION);
+    ASSERT_TRUE(layout.valid);
+    ASSERT_EQ(layout.buttons.size(), 2u);
+    EXPECT_EQ(layout.buttons[0].buttonid, IDYES);
+    EXPECT_STREQ(layout.buttons[0].text, "Yes");
+    EXPECT_EQ(layout.buttons[0].flags, Uint32{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT});
+    EXPECT_EQ(layout.buttons[1].buttonid, IDNO);
+    EXPECT_STREQ(layout.buttons[1].text, "No");
+    EXPECT_EQ(layout.buttons[1].flags, 0u);
+    EXPECT_TRUE(layout.flags & SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT);  // Yes left of No
+}
+
+TEST(MessageBoxLayout, OkTakesReturnAndEscape) {
+    BoxLayout layout = BoxLayoutOf(MB_OK | MB_ICONEXCLAMATION);
+    ASSERT_TRUE(layout.valid);
+    ASSERT_EQ(layout.buttons.size(), 1u);
+    EXPECT_EQ(layout.buttons[0].buttonid, IDOK);
+    EXPECT_EQ(layout.buttons[0].flags, Uint32{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                                              SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT});
+}
+
+TEST(MessageBoxLayout, IconOfTheStyle) {
+    const struct {
+        UINT type;
+        Uint32 icon;
+    } cases[] = {
+        {MB_OK | MB_ICONSTOP, SDL_MESSAGEBOX_ERROR},
+        {MB_OK | MB_ICONEXCLAMATION, SDL_MESSAGEBOX_WARNING},
+        {MB_YESNO | MB_ICONEXCLAMATION, SDL_MESSAGEBOX_WARNING},
+        {MB_OK | MB_ICONINFORMATION, SDL_MESSAGEBOX_INFORMATION},
+        {MB_YESNO | MB_ICONQUESTION, SDL_MESSAGEBOX_INFORMATION},
+        {MB_OK, 0},
+    };
+    constexpr Uint32 kIcons =
+        SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_INFORMATION;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(BoxLayoutOf(c.type).flags & kIcons, c.icon);
+    }
+}
+
+TEST(MessageBoxLayout, ButtonSetsNotOfferedAreRefused) {
+    for (UINT type : {1u, 2u, 3u, 5u, 6u}) {  // OK/Cancel, Abort/Retry/Ignore, ...
+        SCOPED_TRACE(type);
+        EXPECT_FALSE(BoxLayoutOf(type).valid);
+    }
+}
+
+TEST(MessageParameters, SizeCarriesWidthLowAndHeightHigh) {
+    EXPECT_EQ(static_cast<uint32_t>(SizeLParam(640, 480)), 0x01E00280u);
+    EXPECT_EQ(SizeLParam(0, 0), 0);  // a minimised window
+    LPARAM large = SizeLParam(65535, 1);
+    EXPECT_EQ(LOWORD(large), 65535);
+    EXPECT_EQ(HIWORD(large), 1);
+}
+
+TEST(MessageParameters, ActivateCarriesTheMinimisedStateHigh) {
+    EXPECT_EQ(ActivateWParam(WA_ACTIVE, false), 0x00000001u);
+    EXPECT_EQ(ActivateWParam(WA_INACTIVE, false), 0x00000000u);
+    WPARAM minimised = ActivateWParam(WA_INACTIVE, true);
+    EXPECT_EQ(LOWORD(minimised), WA_INACTIVE);
+    EXPECT_NE(HIWORD(minimised), 0);
+    EXPECT_EQ(ActivateWParam(WA_ACTIVE, true), 0x00010001u);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Modal message boxes on SDL's box, with Win32's modal loop around it.
+//
+// NOTE: SDL's X11 box runs in a child process while the calling thread waits for it, so
+// a box shown on the main thread would stop every window message until it closes. The
+// box is therefore shown from a helper thread (SDL 2 makes Xlib thread-safe, and the box
+// has its own X connection), while the main thread runs the modal loop that Win32 runs:
+// it keeps taking SDL's events and dispatching the queued messages, so the window
+// procedure runs nested inside MessageBoxA. Keys typed meanwhile belong to the box and
+// do not reach our windows; WM_QUIT stays queued for the caller's own loop.
+#include <cstdio>
+#include <string>
+
+#include "window/sdl_layer.h"
+
+using namespace sdl_layer;
+
+namespace {
+
+struct BoxRun {
+    const SDL_MessageBoxData* data = nullptr;
+    int button = -1;
+    bool shown = false;
+    std::string error;
+    SDL_atomic_t done{};
+    Uint32 wakeEvent = SDL_USEREVENT;
+};
+
+int RunBox(void* argument) {
+    BoxRun* run = static_cast<BoxRun*>(argument);
+    run->shown = SDL_ShowMessageBox(run->data, &run->button) == 0;
+    if (!run->shown) run->error = SDL_GetError();
+    SDL_AtomicSet(&run->done, 1);
+    SDL_Event wake{};
+    wake.type = run->wakeEvent;
+    SDL_PushEvent(&wake);  // ends the modal loop's wait at once
+    return 0;
+}
+
+Uint32 WakeEventType() {
+    static Uint32 type = SDL_RegisterEvents(1);
+    return type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
+}
+
+void RunModalLoop(BoxRun& run) {
+    while (!SDL_AtomicGet(&run.done)) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        PumpSdlEvents();
+        MSG msg;
+        while (TakeQueuedMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+// Shows the box; false when none could be shown.
+bool ShowBox(BoxRun& run) {
+    LayerState& state = State();
+    if (!state.videoReady) {
+        // No window of ours exists yet, so there is nothing to deliver meanwhile.
+        RunBox(&run);
+        return run.shown;
+    }
+    PumpSdlEvents();  // what was typed before the box still goes to the windows
+    HWND activeBefore = state.activeWindow;
+    ++state.openBoxes;
+    // SDL's box shows the cursor and releases held keys on the thread that calls it;
+    // done here on the main thread, SDL's own calls find nothing left to change.
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_ResetKeyboard();
+    run.wakeEvent = WakeEventType();
+    if (SDL_Thread* thread = SDL_CreateThread(RunBox, "message box", &run)) {
+        RunModalLoop(run);
+        SDL_WaitThread(thread, nullptr);
+    } else {
+        RunBox(&run);
+    }
+    --state.openBoxes;
+    ApplyCursor();
+    // Win32 activates the window that was active before the box once it closes.
+    Window* window = FindWindow(activeBefore);
+    if (window && window->visible && state.activeWindow != activeBefore) {
+        SDL_SetWindowInputFocus(window->sdl);
+        ActivateWindow(activeBefore, Delivery::Send);
+    }
+    return run.shown;
+}
+
+// Where no box can be shown, the message still reaches the user.
+void ReportOnStderr(const char* caption, const char* text, const std::string& why) {
+    std::string message(text);
+    if (message.empty() || message.back() != '\n') message += '\n';
+    std::fprintf(stderr, "%s: %s(no message box could be shown: %s)\n", caption, message.c_str(),
+                 why.empty() ? "unknown reason" : why.c_str());
+}
+
+}  // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    if (!text) text = "";
+    if (!caption) caption = "Error";  // Win32's caption for none
+    BoxLayout layout = BoxLayoutOf(type);
+    if (!layout.valid) {
+        ReportOnStderr(caption, text, "style not offered");
+        return 0;
+    }
+    Window* ownerWindow = FindWindow(owner);
+    if (owner && !ownerWindow) {
+        ReportOnStderr(caption, text, "no such owner window");
+        return 0;
+    }
+    SDL_MessageBoxData data{};
+    data.flags = layout.flags;
+    data.window = ownerWindow ? ownerWindow->sdl : nullptr;  // parented to its owner
+    data.title = caption;
+    data.message = text;
+    data.numbuttons = static_cast<int>(layout.buttons.size());
+    data.buttons = layout.buttons.data();
+
+    BoxRun run;
+    run.data = &data;
+    if (!ShowBox(run)) {
+        ReportOnStderr(caption, text, run.error);
+        return 0;
+    }
+    if (run.button >= 0) return run.button;
+    // Closed by the window manager without a button: Escape's answer if the box has
+    // one, otherwise its last button (No), as closing a question declines it.
+    for (const SDL_MessageBoxButtonData& button : layout.buttons)
+        if (button.flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) return button.buttonid;
+    return layout.buttons.back().buttonid;
+}

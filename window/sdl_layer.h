@@ -1,0 +1,116 @@
+// Internal to the SDL layer: the records behind our Win32 handles and the helpers the
+// layer's files share. Nothing outside window/sdl_*.cpp includes this.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "window/platform.h"
+#include "window/sdl_rules.h"
+
+namespace sdl_layer {
+
+struct WindowClass {
+    std::string name;
+    ATOM atom;
+    WNDCLASSA info;  // info.lpszClassName points at `name`
+};
+
+struct Window {
+    HWND handle = nullptr;
+    HDC dc = nullptr;  // the private DC, one per window
+    SDL_Window* sdl = nullptr;
+    Uint32 sdlId = 0;
+    WNDPROC proc = nullptr;
+    std::string classKey;  // the key of its class in LayerState::classes
+    DWORD style = 0;
+    bool glCapable = false;  // the native window was made with the layer's GL format
+    bool pixelFormatSet = false;
+    bool visible = false;
+    bool shownBefore = false;
+    bool destroying = false;
+    WORD sizeKind = SIZE_RESTORED;
+    int clientWidth = 0;
+    int clientHeight = 0;
+};
+
+struct Context {
+    SDL_GLContext gl = nullptr;
+};
+
+struct LayerState {
+    std::map<std::string, WindowClass> classes;  // keyed by lower-case name
+    ATOM nextAtom = 0xC000;
+    std::map<HWND, Window> windows;
+    std::map<HGLRC, Context> contexts;
+    HWND activeWindow = nullptr;
+    HWND focusWindow = nullptr;
+    std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
+    int cursorCount = 0;
+    int openBoxes = 0;  // message boxes whose modal loop runs
+    bool videoReady = false;
+};
+
+LayerState& State();
+
+// Initialises SDL's video on first need; false when no display can be used.
+bool EnsureVideo();
+
+// Handles are numbers from one counter, never reused, so a stale handle of any kind
+// names nothing.
+uintptr_t NextHandleValue();
+template <typename Handle>
+Handle NewHandle() {
+    return reinterpret_cast<Handle>(NextHandleValue());
+}
+
+Window* FindWindow(HWND handle);
+Window* FindWindowBySdlId(Uint32 id);
+Window* FindWindowByDc(HDC dc);
+
+// Calls the window's procedure at once, as Win32's SendMessage does; 0 for a handle
+// that names no window.
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Puts a message at the end of the queue PeekMessageA takes from.
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// How activation and size messages reach the window procedure: at once while a Win32
+// call runs (Send), or through the queue for what SDL reports (Post).
+enum class Delivery { Send, Post };
+void Deliver(Delivery how, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Activation and focus, with the messages Win32 sends for them.
+void ActivateWindow(HWND window, Delivery how);
+void DeactivateWindow(HWND window, Delivery how);
+// Gives the keyboard focus to a window of ours or to none.
+void FocusWindow(HWND window, Delivery how);
+
+// Brings the window's WM_SIZE state up to date with its SDL window, reporting a change.
+void SyncWindowSize(HWND window, Delivery how);
+
+// Converts every pending SDL event into queued messages.
+void PumpSdlEvents();
+
+// Removes queued messages of a window that is gone.
+void DiscardMessagesOf(HWND window);
+
+// Takes the next queued message (WM_QUIT's flag excluded); false when none is queued.
+bool TakeQueuedMessage(MSG* msg);
+
+// Sets SDL's GL attributes to the layer's one pixel format before a window is made,
+// and tells what a window made with them offers.
+void SetLayerGlAttributes();
+LayerPixelFormat PixelFormatOf(const Window& window);
+
+// Exclusive fullscreen at the kept display mode, for the windows that cover the screen.
+bool WantsFullscreen(const Window& window);
+void ApplyDisplayMode(Window& window);
+
+// Shows or hides SDL's cursor by the Win32 display count.
+void ApplyCursor();
+
+}  // namespace sdl_layer
