@@ -58,13 +58,24 @@ def hallway_problems(img):
     return problems
 
 
-def differs(a, b, fraction=0.08):
-    """True when more than `fraction` of the pictures' pixels changed clearly."""
-    return a.differing_fraction(b) > fraction
+def box_text_lines(box_picture):
+    """How many lines of text an SDL message box shows above its buttons."""
+    return len(box_picture.ink_bands()) - 1
+
+
+def differs(a, b, fraction=0.02):
+    """True when more than `fraction` of the pictures' pixels changed clearly.
+
+    The viewer draws the same picture for the same state, so an unchanged view
+    differs in no pixel at all. A change can still be small: the floor and wall
+    textures repeat every 2 units along the hallway, so a walk of 10 frames (2 units)
+    shows them as before and only the nearer back wall and the lamp panels differ.
+    """
+    return a.differing_fraction(b, threshold=16) > fraction
 
 
 def alike(a, b, fraction=0.03):
-    return a.differing_fraction(b) <= fraction
+    return a.differing_fraction(b, threshold=16) <= fraction
 
 
 # -- one run ----------------------------------------------------------------------

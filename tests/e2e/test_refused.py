@@ -22,7 +22,9 @@ class RefusedFullscreenRun(unittest.TestCase):
     def test_yes_to_windowed_mode_gives_a_window_and_every_f1_asks_again(self):
         with hd.run("refused-yes", SCREEN) as run:
             run.answer(START_CAPTION, "yes")
-            run.save(run.answer(REFUSAL_CAPTION, "yes"), "refusal")
+            refusal = run.answer(REFUSAL_CAPTION, "yes")
+            run.save(refusal, "refusal")
+            self.assertEqual(hd.box_text_lines(refusal), 2, "the question breaks after 'By'")
             win = run.wait_viewer(FIRST_TITLE)
             self.assert_windowed(run, win)
 
@@ -40,7 +42,9 @@ class RefusedFullscreenRun(unittest.TestCase):
         with hd.run("refused-no", SCREEN) as run:
             run.answer(START_CAPTION, "yes")
             run.answer(REFUSAL_CAPTION, "no")
-            run.save(run.answer(ERROR_CAPTION, "ok"), "will-close")
+            closing = run.answer(ERROR_CAPTION, "ok")
+            run.save(closing, "will-close")
+            self.assertEqual(hd.box_text_lines(closing), 1)
             self.assertEqual(run.wait_exit(), 0)
             self.assertIsNone(run.x.find_window(FIRST_TITLE), "no viewer window was made")
 

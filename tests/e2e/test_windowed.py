@@ -11,9 +11,15 @@ from hallway_driver import FIRST_TITLE, START_CAPTION, alike, ceiling, differs
 
 class WindowedRun(unittest.TestCase):
 
+    def assert_changed(self, before, after, what):
+        self.assertTrue(differs(before, after), "%s: %.1f%% of the pixels changed"
+                        % (what, 100 * before.differing_fraction(after, threshold=16)))
+
     def test_no_gives_a_window_to_walk_in_by_day_and_night_until_escape(self):
         with hd.run("windowed", (1024, 768)) as run:
-            run.save(run.answer(START_CAPTION, "no"), "start-question")
+            question = run.answer(START_CAPTION, "no")
+            run.save(question, "start-question")
+            self.assertEqual(hd.box_text_lines(question), 1)
             win = run.wait_viewer(FIRST_TITLE)
             g = run.geometry(win)
             self.assertEqual((g.width, g.height), hd.CLIENT_SIZE, "client area")
@@ -36,11 +42,11 @@ class WindowedRun(unittest.TestCase):
             run.hold("Up", 150, win)
             walked = run.steady_picture(win)
             run.save(walked, "walked")
-            self.assertTrue(differs(walked, day), "holding Up moves the view")
+            self.assert_changed(day, walked, "holding Up moves the view")
             run.hold("Left", 150, win)
             turned = run.steady_picture(win)
             run.save(turned, "turned")
-            self.assertTrue(differs(turned, walked), "holding Left turns the view")
+            self.assert_changed(walked, turned, "holding Left turns the view")
 
             run.tap("Escape", win)
             self.assertEqual(run.wait_exit(), 0)

@@ -131,6 +131,22 @@ class Image:
                       if max(abs(p[0] - q[0]), abs(p[1] - q[1]), abs(p[2] - q[2])) > threshold)
         return changed / max(1, len(a))
 
+    def ink_bands(self):
+        """The bands of rows that hold anything but the picture's most common colour,
+        as (first row, row after the last) pairs from the top: the lines of text
+        and the row of buttons of a message box."""
+        bg = _most_common(self.samples(1))
+        bands, start = [], None
+        for y in range(self.height + 1):
+            inked = y < self.height and any(
+                self.rgb[i:i + 3] != bytes(bg) for i in range(y * self.width * 3, (y + 1) * self.width * 3, 3))
+            if inked and start is None:
+                start = y
+            elif not inked and start is not None:
+                bands.append((start, y))
+                start = None
+        return bands
+
     def save_png(self, path):
         """Writes the picture as a PNG (no external tools needed)."""
         def chunk(kind, data):
