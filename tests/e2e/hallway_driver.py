@@ -165,8 +165,7 @@ class HallwayRun:
         "ok" press Return (the default button), "no" clicks No (or presses no_key).
         Waits for the box to close; gives the box's picture as it was shown."""
         box = self.wait_box(caption, timeout)
-        time.sleep(0.1)  # let it draw its buttons
-        picture = self.x.screenshot(box)
+        picture = self._drawn(box)
         if answer in ("yes", "ok"):
             self.x.tap("Return", box)
         elif answer == "no":
@@ -179,6 +178,17 @@ class HallwayRun:
         wait_until(lambda: box.id not in [w.id for w, _ in self.x.windows()], timeout or self.timeout,
                    "the box %r to close after answering %s" % (caption, answer))
         return picture
+
+    def _drawn(self, box):
+        """The box's picture once it is drawn: not blank, and the same twice running."""
+        prev = [None]
+
+        def look():
+            img = self.x.screenshot(box)
+            done = prev[0] is not None and img.rgb == prev[0].rgb and len(img.ink_bands()) >= 2
+            prev[0] = img
+            return done and img
+        return wait_until(look, self.timeout, "the box to be drawn", interval=0.05)
 
     def _no_button(self, box):
         # Which button is which is read from the box itself, not from the order the
