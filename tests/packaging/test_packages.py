@@ -1,7 +1,8 @@
 """The packages as users get them: the .deb and .tar.gz unpacked, their menu entry
 followed to a textured hallway, and the Windows zip's contents.
 
-    /usr/bin/python3 tests/packaging/test_packages.py [unittest options]
+    /usr/bin/python3 tests/packaging/test_packages.py [--linux-build DIR]
+        [--win32-build DIR] [unittest options]
 
 Needs build/linux's packages (cmake --build --preset linux --target package) and
 scripts/build-windows's zip. Unpacks into temporary directories; installs nothing.
@@ -23,6 +24,8 @@ import hallway_driver as hd  # noqa: E402
 from hallway_driver import FIRST_TITLE, START_CAPTION  # noqa: E402
 
 BUILD = os.path.join(hd.PROJECT_ROOT, "build")
+# Where the packages are; build/linux and build/win32 unless given.
+DIRS = {"linux": os.path.join(BUILD, "linux"), "win32": os.path.join(BUILD, "win32")}
 PICTURES = {"try.bmp", "wall.bmp", "rightwall.bmp", "ceilinglampday.bmp", "ceilinglampnight.bmp"}
 # What every Windows installation has; anything else would have to ship in the zip.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "msvcrt.dll"}
@@ -74,7 +77,7 @@ class LinuxPackages(unittest.TestCase):
             self.assertEqual(run.wait_exit(), 0)
 
     def test_deb_installs_into_usr_with_a_menu_entry_that_finds_the_pictures(self):
-        deb = one(os.path.join(BUILD, "linux", "hallway_*_*.deb"))
+        deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
         fields = subprocess.run(["dpkg-deb", "-f", deb, "Package", "Architecture", "Depends"],
                                 check=True, capture_output=True, text=True, timeout=60).stdout
         self.assertIn("Package: hallway", fields)
@@ -84,7 +87,7 @@ class LinuxPackages(unittest.TestCase):
             self.check_unpacked(root, "/usr")
 
     def test_tarball_unpacks_below_usr_local_with_the_same_layout(self):
-        tarball = one(os.path.join(BUILD, "linux", "hallway-*-Linux.tar.gz"))
+        tarball = one(os.path.join(DIRS["linux"], "hallway-*-Linux.tar.gz"))
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["tar", "-xzf", tarball, "-C", root], check=True, timeout=60)
             self.assertEqual(os.listdir(root), ["usr"], "unpacks with tar -C / as it is")
@@ -127,7 +130,7 @@ def pe_imports(data):
 class WindowsZip(unittest.TestCase):
 
     def test_zip_holds_a_gui_exe_that_needs_only_system_dlls_and_the_pictures_beside_it(self):
-        archive = one(os.path.join(BUILD, "win32", "hallway-*-win32.zip"))
+        archive = one(os.path.join(DIRS["win32"], "hallway-*-win32.zip"))
         with zipfile.ZipFile(archive) as z:
             names = [n for n in z.namelist() if not n.endswith("/")]
             tops = {n.split("/")[0] for n in names}
@@ -144,7 +147,13 @@ class WindowsZip(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    program = unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[1:], exit=False)
+    import argparse
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--linux-build", default=DIRS["linux"])
+    parser.add_argument("--win32-build", default=DIRS["win32"])
+    args, rest = parser.parse_known_args()
+    DIRS["linux"], DIRS["win32"] = os.path.abspath(args.linux_build), os.path.abspath(args.win32_build)
+    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
     result = program.result
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
     print("packages: %d passed, %d failed" % (result.testsRun - failed - len(result.skipped), failed))
