@@ -60,6 +60,9 @@ class LinuxPackages(unittest.TestCase):
         directory, and the viewer shows textured walls there."""
         entries = glob.glob(os.path.join(root, prefix.lstrip("/"), "share/applications/*.desktop"))
         self.assertEqual(len(entries), 1, entries)
+        check = subprocess.run(["desktop-file-validate", entries[0]], capture_output=True, text=True,
+                               timeout=60)
+        self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""), "a valid menu entry")
         entry = desktop_entry(entries[0])
         self.assertEqual(entry.get("Type"), "Application")
         self.assertEqual(entry.get("Terminal"), "false")
