@@ -250,6 +250,20 @@ class HallwayRun:
     def hold(self, key, ms, win):
         self.x.hold(key, ms, win)
 
+    def hold_until(self, key, win, predicate, what, burst_ms=60, timeout=None):
+        """Holds a key in short bursts until the settled picture satisfies
+        predicate(picture); gives that picture. The camera moves a step per frame, so
+        short bursts keep a walk inside the hallway on a fast machine and still move
+        it on a slow one, where a burst may end before a frame is drawn."""
+        deadline = time.monotonic() + (timeout or self.timeout)
+        while True:
+            self.x.hold(key, burst_ms, win)
+            img = self.steady_picture(win)
+            if predicate(img):
+                return img
+            if time.monotonic() > deadline:
+                raise DriverError("holding %s brought no %s" % (key, what))
+
     def tap(self, key, win):
         self.x.tap(key, win)
 

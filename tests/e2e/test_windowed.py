@@ -39,14 +39,14 @@ class WindowedRun(unittest.TestCase):
             back = run.wait_picture(win, lambda img: alike(img, day), "the day picture again after D")
             self.assertTrue(differs(ceiling(back), ceiling(night), 0.3))
 
-            run.hold("Up", 150, win)
-            walked = run.steady_picture(win)
+            walked = run.hold_until("Up", win, lambda img: differs(img, day), "a step forward")
             run.save(walked, "walked")
             self.assert_changed(day, walked, "holding Up moves the view")
-            run.hold("Left", 150, win)
-            turned = run.steady_picture(win)
+            self.assertEqual(hd.hallway_problems(walked), [], "still inside the hallway")
+            turned = run.hold_until("Left", win, lambda img: differs(img, walked), "a turn to the left")
             run.save(turned, "turned")
             self.assert_changed(walked, turned, "holding Left turns the view")
+            self.assertEqual(hd.hallway_problems(turned), [], "still inside the hallway")
 
             run.tap("Escape", win)
             self.assertEqual(run.wait_exit(), 0)

@@ -408,8 +408,11 @@ class XServer:
         xtest.fake_input(self.conn, X.KeyRelease, self.keycode(key))
         self.conn.sync()
 
-    def tap(self, key, win=None, hold_ms=60):
-        """Presses and releases a key, focusing `win` first when given."""
+    def tap(self, key, win=None, hold_ms=200):
+        """Presses and releases a key, focusing `win` first when given.
+
+        Held long enough for a busy program to draw a frame in between, as a program
+        that polls its keys once a frame needs, and short of the server's auto-repeat."""
         self.hold(key, hold_ms, win)
 
     def hold(self, key, ms, win=None):
