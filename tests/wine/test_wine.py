@@ -125,13 +125,7 @@ class WindowedUnderWine(WineCase):
 
             day = run.steady_picture(win)
             run.save(day, "day")
-            # The step is per presented frame, and Wine's frame rate varies: hold Up in
-            # short pulses until the view has clearly changed.
-            def walk():
-                run.hold("Up", 100, win)
-                img = run.steady_picture(win)
-                return differs(img, day) and img
-            walked = wait_until(walk, TIMEOUT, "holding Up to move the view", interval=0)
+            walked = run.hold_until("Up", win, lambda img: differs(img, day), "change of the view")
             run.save(walked, "walked")
 
             run.tap("n", win)
