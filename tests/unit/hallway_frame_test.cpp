@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iomanip>
 
 #include "render/gl.h"
 #include "render/hallway_frame.h"
@@ -15,6 +16,20 @@ namespace {
 struct Vertex {
     float s, t, x, y, z;
 };
+
+bool operator==(const Vertex& a, const Vertex& b) {
+    return a.s == b.s && a.t == b.t && a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+void PrintTo(const Vertex& v, std::ostream* os) {
+    *os << std::setprecision(9) << "(" << v.s << ", " << v.t << ") at (" << v.x << ", " << v.y
+        << ", " << v.z << ")";
+}
+
+// Bit for bit, in emission order.
+void ExpectQuad(const Vertex* quad, const Vertex (&expected)[4]) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(quad[k], expected[k]) << "pair " << k;
+}
 
 struct Group {
     std::vector<std::array<float, 3>> normals;
@@ -130,14 +145,7 @@ TEST_F(HallwayFrame, SteppedCoordinatesAreStoredFloats) {
                                  {1.5f, 1.5f, x4, -1.2f, -10},
                                  {0, 1.5f, x3, -1.2f, -10},
                                  {0, 0, x3, -1.2f, -8}};
-    for (int k = 0; k < 4; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(q[k].s, floorQuad[k].s);
-        EXPECT_EQ(q[k].t, floorQuad[k].t);
-        EXPECT_EQ(q[k].x, floorQuad[k].x);
-        EXPECT_EQ(q[k].y, floorQuad[k].y);
-        EXPECT_EQ(q[k].z, floorQuad[k].z);
-    }
+    ExpectQuad(q, floorQuad);
 
     // Lower inner face, first quad: wall pattern at x = 1.1 repeating the bitmap five times.
     q = &g[3].vertices[0];
@@ -145,14 +153,7 @@ TEST_F(HallwayFrame, SteppedCoordinatesAreStoredFloats) {
                                 {5, 5, 1.1f, -1.2f + 0.1f, -8},
                                 {0, 5, 1.1f, -1.2f + 0.1f, -10},
                                 {0, 0, 1.1f, -1.2f, -10}};
-    for (int k = 0; k < 4; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(q[k].s, wallQuad[k].s);
-        EXPECT_EQ(q[k].t, wallQuad[k].t);
-        EXPECT_EQ(q[k].x, wallQuad[k].x);
-        EXPECT_EQ(q[k].y, wallQuad[k].y);
-        EXPECT_EQ(q[k].z, wallQuad[k].z);
-    }
+    ExpectQuad(q, wallQuad);
 
     // Strips: two columns a row, at x = 1.1 and 1.15, the second ending at 1.1999999.
     for (size_t strip : {5u, 6u, 9u, 10u}) {

@@ -7,6 +7,7 @@
 #include "shell/window_proc.h"
 #include "support/fake_platform.h"
 #include "support/gl/gl_recorder.h"
+#include "support/process_state.h"
 #include "window/render_window.h"
 
 namespace {
@@ -27,15 +28,7 @@ protected:
     void SetUp() override { ResetWorld(); }
     void TearDown() override { ResetWorld(); }
 
-    static void ResetWorld() {
-        viewerState = ViewerState{};
-        std::memset(keyDown, 0, sizeof keyDown);
-        renderWindow = RenderWindow{};
-        pixelFormatRequest = PIXELFORMATDESCRIPTOR{};
-        renderDefaultsInitializer = InitRenderState;
-        fake_platform::Reset();
-        gl_recorder::Reset();
-    }
+    static void ResetWorld() { ResetProcessState(); }
 
     static bool Create(bool fullscreen, int bits = 16) {
         return CreateRenderWindow("Velmora 2", 640, 480, bits, fullscreen);

@@ -8,6 +8,7 @@
 #include "shell/viewer_state.h"
 #include "support/fake_platform.h"
 #include "support/gl/gl_recorder.h"
+#include "support/process_state.h"
 #include "window/render_window.h"
 
 namespace {
@@ -21,15 +22,7 @@ protected:
     void SetUp() override { ResetWorld(); }
     void TearDown() override { ResetWorld(); }
 
-    static void ResetWorld() {
-        viewerState = ViewerState{};
-        std::memset(keyDown, 0, sizeof keyDown);
-        renderWindow = RenderWindow{};
-        pixelFormatRequest = PIXELFORMATDESCRIPTOR{};
-        renderDefaultsInitializer = InitRenderState;
-        fake_platform::Reset();
-        gl_recorder::Reset();
-    }
+    static void ResetWorld() { ResetProcessState(); }
 
     static int Run() {
         char commandLine[] = "";
