@@ -3,20 +3,16 @@
 // and a fresh class registration every time, and no texture object outlives its slot.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "render/render_state.h"
 #include "render/texture_slots.h"
-#include "shell/viewer_state.h"
 #include "support/bmp_writer.h"
-#include "support/fake_platform.h"
-#include "support/gl/gl_recorder.h"
+#include "support/process_state.h"
 #include "support/work_dir.h"
-#include "window/render_window.h"
 
 namespace {
 
@@ -81,14 +77,8 @@ struct TextureTally {
 TEST(DisplayToggleSoak, AThousandF1ReCreationsAcquireAndReleaseEachResourceOnceInOrder) {
     ScopedWorkDir dir;
     PutPictures();
-    viewerState = ViewerState{};
-    std::memset(keyDown, 0, sizeof keyDown);
-    renderWindow = RenderWindow{};
-    pixelFormatRequest = PIXELFORMATDESCRIPTOR{};
-    renderDefaultsInitializer = InitRenderState;
+    ResetProcessState();
     for (uint32_t& name : textureSlots) name = 0;
-    fake_platform::Reset();
-    gl_recorder::Reset();
 
     TextureTally textures;
     int frames = 0;
@@ -132,10 +122,7 @@ TEST(DisplayToggleSoak, AThousandF1ReCreationsAcquireAndReleaseEachResourceOnceI
     EXPECT_FALSE(fake_platform::ClassRegistered("OpenGL"));
     EXPECT_LE(textures.mostLive, size_t(kTextureSlotCount));
 
-    fake_platform::Reset();
-    gl_recorder::Reset();
-    viewerState = ViewerState{};
-    renderWindow = RenderWindow{};
+    ResetProcessState();
 }
 
 }  // namespace
