@@ -1,12 +1,17 @@
 """The hallway viewer as a user meets it, on a private X server.
 
-    from hallway_driver import HallwayRun, START_CAPTION, FIRST_TITLE
+    from hallway_driver import HallwayRun, START_CAPTION, FIRST_TITLE, differs
     with HallwayRun("build/linux/hallway", screen=(1024, 768)) as run:
-        run.answer(START_CAPTION, "no")
-        win = run.wait_viewer(FIRST_TITLE)
-        run.hold("Up", 150, win)
-        run.tap("Escape", win)
-        assert run.wait_exit() == 0
+        run.answer(START_CAPTION, "no")           # the start-up question
+        win = run.wait_viewer(FIRST_TITLE)        # its window, showing the hallway
+        day = run.steady_picture(win)
+        run.hold_until("Up", win, lambda img: differs(img, day), "a step")
+        assert run.escape(win) == 0               # Escape; the exit code
+
+HallwayRun starts its own Xvfb and the program, and on leaving the block ends both
+(by pid); when the block fails it prints the windows on screen, the program's
+output and exit code, and saves a picture of the screen. Its `x` is the XServer of
+xdriver.py for anything lower-level (titles, geometry, keys, clicks, pictures).
 
 The Windows build runs the same way with `prefix=["wine"]`, `env={"WINEPREFIX": ...}`
 and `no_key="n"` (Wine's boxes take n for No; SDL's take only clicks there).
@@ -18,6 +23,8 @@ response to keys) without depending on exact rasterisation.
 import os
 import sys
 import time
+
+from Xlib.error import XError
 
 from xdriver import DriverError, Program, XServer, wait_until
 
@@ -268,6 +275,41 @@ class HallwayRun:
 
     def tap(self, key, win):
         self.x.tap(key, win)
+
+    def tap_until(self, key, win, done, what, attempts=3, patience=3.0):
+        """Taps a key until done() gives a true value, which is returned.
+
+        Only for keys whose effect is a state, so that pressing again is harmless
+        (N, D, Escape; not F1): a busy program can still lose the first press while
+        its new window takes the keyboard over. The check stays on the key's effect.
+        """
+        for attempt in range(attempts):
+            if attempt and done():
+                break
+            try:
+                self.x.tap(key, win)
+            except XError:
+                if not attempt:
+                    raise  # the window was gone before the first press
+            try:
+                return wait_until(done, patience, what, interval=0.1)
+            except DriverError:
+                if attempt == attempts - 1:
+                    raise
+        return done()
+
+    def toggle(self, win):
+        """Presses F1 until the window `win` is gone, its replacement (or a box
+        about it) to follow. Pressing again is safe only because nothing has
+        happened yet: a press that was taken releases the window at once."""
+        gone = lambda: win.id not in [w.id for w, _ in self.x.windows()]
+        self.tap_until("F1", win, gone, "F1 to release the window")
+
+    def escape(self, win):
+        """Presses Escape as a user who wants out does; gives the exit code."""
+        self.tap_until("Escape", win, lambda: self.program.returncode is not None,
+                       "the program to end after Escape")
+        return self.wait_exit()
 
     def close(self, win):
         self.x.close_window(win)

@@ -31,17 +31,16 @@ class FullscreenRun(unittest.TestCase):
             self.assert_fullscreen(run, win)
             run.save(run.picture(win), "first")
 
-            run.tap("F1", win)
+            run.toggle(win)
             run.x.wait_window_gone(FIRST_TITLE)
             win = run.wait_viewer(TOGGLED_TITLE)
             self.assert_windowed(run, win)
 
-            run.tap("F1", win)
+            run.toggle(win)
             win = wait_new_window(run, win, TOGGLED_TITLE)
             self.assert_fullscreen(run, win)
 
-            run.tap("Escape", win)
-            self.assertEqual(run.wait_exit(), 0)
+            self.assertEqual(run.escape(win), 0)
             self.assertFalse(run.x.windows(), "nothing left on screen")
 
     def test_no_then_f1_goes_fullscreen_until_the_window_is_closed(self):
@@ -49,7 +48,7 @@ class FullscreenRun(unittest.TestCase):
             run.answer(START_CAPTION, "no")
             win = run.wait_viewer(FIRST_TITLE)
             self.assert_windowed(run, win)
-            run.tap("F1", win)
+            run.toggle(win)
             run.x.wait_window_gone(FIRST_TITLE)
             win = run.wait_viewer(TOGGLED_TITLE)
             self.assert_fullscreen(run, win)

@@ -29,14 +29,13 @@ class RefusedFullscreenRun(unittest.TestCase):
             self.assert_windowed(run, win)
 
             for _ in range(2):
-                run.tap("F1", win)
+                run.toggle(win)
                 run.answer(REFUSAL_CAPTION, "yes")
                 win = run.wait_viewer(TOGGLED_TITLE)
                 self.assert_windowed(run, win)
                 self.assertEqual(len(run.x.windows()), 1, "the old window is gone")
 
-            run.tap("Escape", win)
-            self.assertEqual(run.wait_exit(), 0)
+            self.assertEqual(run.escape(win), 0)
 
     def test_no_to_windowed_mode_closes_the_program_with_code_0(self):
         with hd.run("refused-no", SCREEN) as run:
@@ -52,7 +51,7 @@ class RefusedFullscreenRun(unittest.TestCase):
         with hd.run("f1-refused-no", SCREEN) as run:
             run.answer(START_CAPTION, "no")
             win = run.wait_viewer(FIRST_TITLE)
-            run.tap("F1", win)
+            run.toggle(win)
             run.answer(REFUSAL_CAPTION, "no")
             run.answer(ERROR_CAPTION, "ok")
             self.assertEqual(run.wait_exit(), 0)

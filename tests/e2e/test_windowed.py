@@ -29,14 +29,13 @@ class WindowedRun(unittest.TestCase):
 
             day = run.steady_picture(win)
             run.save(day, "day")
-            run.tap("n", win)
-            night = run.wait_picture(win, lambda img: differs(ceiling(img), ceiling(day), 0.3),
-                                     "the night lamps after N")
+            run.tap_until("n", win, lambda: differs(ceiling(run.picture(win)), ceiling(day), 0.3),
+                          "the night lamps after N")
             night = run.steady_picture(win)
             run.save(night, "night")
             self.assertEqual(hd.hallway_problems(night), [], "the hallway by night")
-            run.tap("d", win)
-            back = run.wait_picture(win, lambda img: alike(img, day), "the day picture again after D")
+            run.tap_until("d", win, lambda: alike(run.picture(win), day), "the day picture again after D")
+            back = run.steady_picture(win)
             self.assertTrue(differs(ceiling(back), ceiling(night), 0.3))
 
             walked = run.hold_until("Up", win, lambda img: differs(img, day), "a step forward")
@@ -48,8 +47,7 @@ class WindowedRun(unittest.TestCase):
             self.assert_changed(walked, turned, "holding Left turns the view")
             self.assertEqual(hd.hallway_problems(turned), [], "still inside the hallway")
 
-            run.tap("Escape", win)
-            self.assertEqual(run.wait_exit(), 0)
+            self.assertEqual(run.escape(win), 0)
             self.assertIsNone(run.x.find_window(FIRST_TITLE))
 
     def test_closing_the_window_ends_the_run_with_code_0(self):
