@@ -24,6 +24,8 @@ if(WIN32)
   # Unzipped anywhere, the exe finds pic\ beside it when started from its folder.
   install(TARGETS hallway RUNTIME DESTINATION .)
   install(FILES ${_hallway_pictures} DESTINATION pic)
+  # A short guide for Windows users: keys, pic\ beside the exe, what each box means.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt DESTINATION . RENAME README.txt)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

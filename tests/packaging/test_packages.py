@@ -142,6 +142,11 @@ class WindowsZip(unittest.TestCase):
             self.assertIn(top + "/hallway.exe", names)
             self.assertEqual({n[len(top) + 5:] for n in names if n.startswith(top + "/pic/")}, PICTURES)
             machine, magic, subsystem, dlls = pe_imports(z.read(top + "/hallway.exe"))
+            guide = z.read(top + "/README.txt").decode("ascii")
+        # Notepad of older Windows shows only CRLF lines as lines.
+        self.assertNotIn("\n", guide.replace("\r\n", ""), "CRLF line ends")
+        for needed in ("pic\\", "Escape", "F1", "Tavrin GL", "Unknown DIB file format."):
+            self.assertIn(needed, guide)
         self.assertEqual(machine, 0x14C, "a 32-bit x86 program")
         self.assertEqual(magic, 0x10B, "PE32")
         self.assertEqual(subsystem, 2, "the GUI subsystem: no console window")
