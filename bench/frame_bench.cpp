@@ -1,7 +1,10 @@
 // Milliseconds per frame at 640x480 on an offscreen Mesa context: the viewer's frame,
 // the same frame with its textures uploaded once, and the geometry alone.
 //
-//   frame_bench PROJECT_DIR [ROUNDS]
+//   frame_bench DIR [ROUNDS]
+//
+// DIR holds the pictures in pic/: the project itself, or pictures of another size made
+// with make_pictures DIR/pic SIZE.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +22,8 @@
 bool CachedRenderHallwayFrame();
 bool GeometryRenderHallwayFrame();
 
-uint32_t cachedTextureSlots[kTextureSlotCount];
-uint32_t geometryTextureSlots[kTextureSlotCount];
+uint32_t CachedTextureSlots[kTextureSlotCount];
+uint32_t GeometryTextureSlots[kTextureSlotCount];
 
 // Uploads each bitmap once; afterwards only points the slot at it.
 bool CachedLoadSlotTexture(const char* path, int slot) {
@@ -37,7 +40,7 @@ bool CachedLoadSlotTexture(const char* path, int slot) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         FreeLoadedImage(image);
     }
-    cachedTextureSlots[slot] = name;
+    CachedTextureSlots[slot] = name;
     return true;
 }
 
@@ -66,7 +69,7 @@ void TimeFrames(Variant& v, int frames) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: frame_bench PROJECT_DIR [ROUNDS]\n");
+        std::fprintf(stderr, "usage: frame_bench DIR [ROUNDS]\n");
         return 2;
     }
     std::filesystem::current_path(argv[1]);  // pic/ is read relative to it
@@ -78,6 +81,11 @@ int main(int argc, char** argv) {
     ResizeProjection(640, 480);
     InitRenderState();
     const char* threads = std::getenv("LP_NUM_THREADS");
+    int size = 0;
+    if (LoadedImage* image = LoadBitmapImage("pic\\wall.bmp")) {
+        size = image->width;
+        FreeLoadedImage(image);
+    }
 
     for (bool night : {false, true}) {
         viewerState.lightsOn = night;
@@ -96,8 +104,8 @@ int main(int argc, char** argv) {
         }
         const double ratio =
             Summarise(variants[0].samples).median / Summarise(variants[1].samples).median;
-        std::printf("%-5s real/cached %.2f (LP_NUM_THREADS=%s)\n", night ? "night" : "day",
-                    ratio, threads ? threads : "default");
+        std::printf("%-5s real/cached %.2f (LP_NUM_THREADS=%s, pictures %dx%d)\n",
+                    night ? "night" : "day", ratio, threads ? threads : "default", size, size);
     }
     return 0;
 }

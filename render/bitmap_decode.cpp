@@ -4,6 +4,15 @@
 #include <cstring>
 #include <new>
 
+// x86 processors get vector code for the 24-bit rows; the 32-bit build's baseline
+// includes SSE2 (cmake/compiler_flags.cmake), x86-64's always does.
+#if (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))) && defined(__GNUC__)
+#define HALLWAY_X86_SIMD 1
+#include <immintrin.h>
+#else
+#define HALLWAY_X86_SIMD 0
+#endif
+
 // The file comes from disk and is trusted for nothing: every field is checked against
 // the bytes that are really there before it is used, and all sizes are computed in 64
 // bits from 32-bit fields, so no product below can wrap.
@@ -128,10 +137,11 @@ void RowIndexed1(const uint8_t* src, uint8_t* dst, size_t n, const uint32_t* pal
 }
 
 // Byte j of a 48-byte block (16 pixels) takes its value from j+2, j or j-2: BGR becomes
-// RGB by three masked, shifted copies of the input, a loop of fixed length over plain
-// arrays that compilers turn into whole-register loads, ands and ors.
+// RGB by three masked, shifted copies of the input.
 struct SwapMasks {
-    uint8_t fromNext[48], keep[48], fromPrevious[48];
+    alignas(16) uint8_t fromNext[48];
+    alignas(16) uint8_t keep[48];
+    alignas(16) uint8_t fromPrevious[48];
 };
 
 constexpr SwapMasks MakeSwapMasks() {
@@ -146,11 +156,73 @@ constexpr SwapMasks MakeSwapMasks() {
 
 constexpr SwapMasks kSwapMasks = MakeSwapMasks();
 
-// Reads the two bytes before src (masked out, but loaded): callers guarantee they exist,
-// which holds for any row of a file, since the headers precede the pixel bits.
-void RowBgr24(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t n) {
+// Pixels [from, n) one by one.
+void SwapTail(const uint8_t* src, uint8_t* dst, size_t from, size_t n) {
+    for (size_t i = from; i < n; ++i) {
+        dst[3 * i] = src[3 * i + 2];
+        dst[3 * i + 1] = src[3 * i + 1];
+        dst[3 * i + 2] = src[3 * i];
+    }
+}
+
+// Each SwapBlocks variant converts a leading part of a row and gives the number of
+// pixels it did; SwapTail does the rest. The mask variants read the two bytes before
+// src (masked out, but loaded): callers guarantee they exist, which holds for any row
+// of a file, since the headers precede the pixel bits. They do whole 48-byte blocks
+// whose byte 47+2 still lies in the row.
+#if HALLWAY_X86_SIMD
+// SSE2, which every x86-64 processor and the 32-bit build's baseline have: three
+// unaligned loads, masked and merged, per 16 bytes.
+size_t SwapBlocksSse2(const uint8_t* src, uint8_t* dst, size_t n) {
     const size_t bytes = n * 3;
-    // Whole blocks whose byte 47+2 still lies inside the row.
+    const size_t blocks = bytes >= 2 ? (bytes - 2) / 48 : 0;
+    const __m128i* next = reinterpret_cast<const __m128i*>(kSwapMasks.fromNext);
+    const __m128i* keep = reinterpret_cast<const __m128i*>(kSwapMasks.keep);
+    const __m128i* prev = reinterpret_cast<const __m128i*>(kSwapMasks.fromPrevious);
+    const __m128i n0 = _mm_load_si128(next), n1 = _mm_load_si128(next + 1), n2 = _mm_load_si128(next + 2);
+    const __m128i k0 = _mm_load_si128(keep), k1 = _mm_load_si128(keep + 1), k2 = _mm_load_si128(keep + 2);
+    const __m128i p0 = _mm_load_si128(prev), p1 = _mm_load_si128(prev + 1), p2 = _mm_load_si128(prev + 2);
+    auto part = [](const uint8_t* s, __m128i mn, __m128i mk, __m128i mp) {
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2)), mn);
+        const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), mk);
+        const __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 2)), mp);
+        return _mm_or_si128(_mm_or_si128(a, b), c);
+    };
+    for (size_t k = 0; k < blocks; ++k) {
+        const uint8_t* s = src + 48 * k;
+        __m128i* d = reinterpret_cast<__m128i*>(dst + 48 * k);
+        _mm_storeu_si128(d, part(s, n0, k0, p0));
+        _mm_storeu_si128(d + 1, part(s + 16, n1, k1, p1));
+        _mm_storeu_si128(d + 2, part(s + 32, n2, k2, p2));
+    }
+    return blocks * 16;
+}
+
+// SSSE3's byte shuffle swaps four pixels in one instruction: 16 bytes are loaded and
+// stored for every 12 converted, each store's last 4 bytes rewritten by the next one.
+__attribute__((target("ssse3"))) size_t SwapBlocksSsse3(const uint8_t* src, uint8_t* dst,
+                                                        size_t n) {
+    const size_t bytes = n * 3;
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    size_t i = 0;
+    // 16 pixels per round: four loads of 16 bytes starting 12 apart, the last ending 4
+    // bytes past the 48 converted, which must still lie in the row.
+    for (; i + 48 + 4 <= bytes; i += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 12));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 24));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 36));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_shuffle_epi8(a, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 12), _mm_shuffle_epi8(b, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 24), _mm_shuffle_epi8(c, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 36), _mm_shuffle_epi8(d, order));
+    }
+    return i / 3;
+}
+#else
+// Elsewhere plain arrays of fixed length, which compilers turn into vector code.
+size_t SwapBlocksPortable(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t n) {
+    const size_t bytes = n * 3;
     const size_t blocks = bytes >= 2 ? (bytes - 2) / 48 : 0;
     for (size_t k = 0; k < blocks; ++k) {
         const uint8_t* s = src + 48 * k;
@@ -159,15 +231,29 @@ void RowBgr24(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t n) 
             d[j] = uint8_t((s[j + 2] & kSwapMasks.fromNext[j]) | (s[j] & kSwapMasks.keep[j]) |
                            (s[j - 2] & kSwapMasks.fromPrevious[j]));
     }
-    for (size_t i = blocks * 16; i < n; ++i) {
-        dst[3 * i] = src[3 * i + 2];
-        dst[3 * i + 1] = src[3 * i + 1];
-        dst[3 * i + 2] = src[3 * i];
-    }
+    return blocks * 16;
+}
+#endif
+
+using SwapBlocks = size_t (*)(const uint8_t*, uint8_t*, size_t);
+
+// Chosen once, by what the processor running the program offers.
+SwapBlocks ChooseSwapBlocks() {
+#if HALLWAY_X86_SIMD
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3")) return SwapBlocksSsse3;
+    return SwapBlocksSse2;
+#else
+    return SwapBlocksPortable;
+#endif
 }
 
-// B, G, R, X in memory; byte-reversed and shifted down, R, G, B.
-PIXEL_INLINE uint32_t BgrxToRgb(uint32_t v) {
+void RowBgr24(const uint8_t* src, uint8_t* dst, size_t n) {
+    static const SwapBlocks swapBlocks = ChooseSwapBlocks();
+    SwapTail(src, dst, swapBlocks(src, dst, n), n);
+}
+
+uint32_t BgrxToRgb(uint32_t v) {
     return (v >> 24 | (v >> 8 & 0xFF00) | (v << 8 & 0xFF0000) | v << 24) >> 8;
 }
 

@@ -1,9 +1,16 @@
 #include "render/bitmap_loader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "render/bitmap_decode.h"
 #include "window/platform.h"
@@ -48,6 +55,16 @@ void ReleaseLargeBuffer() {
     fileBuffer = FileBuffer{};
 }
 
+// Makes fileBuffer hold at least wanted bytes.
+bool ReserveFileBuffer(size_t wanted) {
+    if (wanted <= fileBuffer.capacity) return true;
+    std::free(fileBuffer.bytes);
+    fileBuffer.bytes = static_cast<uint8_t*>(std::malloc(wanted));
+    fileBuffer.capacity = fileBuffer.bytes ? wanted : 0;
+    return fileBuffer.bytes != nullptr;
+}
+
+#ifdef _WIN32
 // Reads the whole file with one read into fileBuffer.
 BitmapFailure ReadWholeFile(const char* path, size_t* size) {
     FILE* file = std::fopen(PlatformFilePath(path).c_str(), "rb");
@@ -61,14 +78,9 @@ BitmapFailure ReadWholeFile(const char* path, size_t* size) {
         return BitmapFailure::OpenFailed;
     }
     const size_t wanted = size_t(length);
-    if (wanted > fileBuffer.capacity) {
-        std::free(fileBuffer.bytes);
-        fileBuffer.bytes = static_cast<uint8_t*>(std::malloc(wanted));
-        fileBuffer.capacity = fileBuffer.bytes ? wanted : 0;
-        if (!fileBuffer.bytes) {
-            std::fclose(file);
-            return BitmapFailure::OutOfMemory;
-        }
+    if (!ReserveFileBuffer(wanted)) {
+        std::fclose(file);
+        return BitmapFailure::OutOfMemory;
     }
     const size_t got = std::fread(fileBuffer.bytes, 1, wanted, file);
     std::fclose(file);
@@ -76,6 +88,37 @@ BitmapFailure ReadWholeFile(const char* path, size_t* size) {
     *size = wanted;
     return BitmapFailure::None;
 }
+#else
+// Reads the whole file into fileBuffer. Four system calls (open, fstat, read, close)
+// where stdio's open, seeks and read take seven: a load is mostly the read itself, so
+// the rest shows in six loads a frame.
+BitmapFailure ReadWholeFile(const char* path, size_t* size) {
+    const int fd = open(PlatformFilePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return BitmapFailure::OpenFailed;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        info.st_size > kLargestFile) {
+        close(fd);
+        return BitmapFailure::OpenFailed;
+    }
+    const size_t wanted = size_t(info.st_size);
+    if (!ReserveFileBuffer(wanted)) {
+        close(fd);
+        return BitmapFailure::OutOfMemory;
+    }
+    size_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = read(fd, fileBuffer.bytes + got, wanted - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    if (got != wanted) return BitmapFailure::OpenFailed;
+    *size = wanted;
+    return BitmapFailure::None;
+}
+#endif
 
 // Paths whose failure has been shown since their last successful load. The file is
 // read again on every call all the same, so a repaired file shows at once; only the

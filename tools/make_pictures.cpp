@@ -1,4 +1,4 @@
-// make_pictures OUTDIR: writes the hallway's five bitmaps (floor tiles, plaster
+// make_pictures OUTDIR [SIZE]: writes the hallway's five bitmaps (floor tiles, plaster
 // wall, wood-panelled right wall, ceiling lamp panel off and lit).
 //
 // Every value is computed with integer arithmetic only, so the files come out
@@ -10,12 +10,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kSize = 256;  // every picture is kSize x kSize (a power of two)
+// Every picture is kSize x kSize, a power of two from 16 to 1024. 128 as shipped: six
+// uploads a frame into internal format 3 cost Mesa a conversion per texel, and at 256
+// they alone cost more than a third of the cached frame (bench/README.md). The
+// benchmarks make the other sizes with the optional SIZE argument.
+int kSize = 128;
 constexpr int64_t kOne = 65536;
 
 // ---------------------------------------------------------------- numbers
@@ -157,8 +162,8 @@ struct Image {
 Image MakeFloor() {
   Image img;
   constexpr int kTiles = 4;
-  constexpr int kTile = kSize / kTiles;
-  constexpr int64_t kHalf = kTile * kOne / 2;
+  const int kTile = kSize / kTiles;
+  const int64_t kHalf = kTile * kOne / 2;
   const int64_t groutHalfS = 3 * kOne, groutHalfT = 3 * kOne;  // half-widths
   const int64_t bevel = 3 * kOne;
   const Colour stoneLight = Rgb(190, 184, 172), stoneDark = Rgb(154, 147, 136);
@@ -256,7 +261,7 @@ Image MakeWall() {
 Image MakeRightWall() {
   Image img;
   constexpr int kBoards = 8;
-  constexpr int kBoard = kSize / kBoards;
+  const int kBoard = kSize / kBoards;
   const Colour earlyWood = Rgb(196, 142, 88), lateWood = Rgb(148, 96, 54);
   const Colour groove = Rgb(70, 44, 26);
   for (int y = 0; y < kSize; ++y) {
@@ -472,8 +477,9 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_pictures OUTDIR\n");
+  if (argc == 3) kSize = std::atoi(argv[2]);
+  if ((argc != 2 && argc != 3) || kSize < 16 || kSize > 1024 || (kSize & (kSize - 1))) {
+    std::fprintf(stderr, "usage: make_pictures OUTDIR [SIZE]\n");
     return 2;
   }
   std::string dir = argv[1];
