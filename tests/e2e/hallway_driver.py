@@ -100,6 +100,8 @@ class HallwayRun:
     no_key: the key that answers No in a message box; None clicks the No button.
     """
 
+    REACTION = 0.4  # seconds from a window's appearance to a user's first key
+
     def __init__(self, binary, screen=(1024, 768), cwd=None, prefix=(), env=None,
                  artifacts=None, name="run", no_key=None, timeout=20):
         self.binary = binary
@@ -212,8 +214,12 @@ class HallwayRun:
     def wait_viewer(self, title, timeout=None):
         """Waits for the viewer's window with this title to show the hallway."""
         win = self.x.wait_window(title, timeout or self.timeout, abort=self.ended)
+        found = time.monotonic()
         self.wait_picture(win, lambda img: not hallway_problems(img), "the hallway on screen",
                           timeout, describe=lambda img: "; ".join(hallway_problems(img)))
+        # SDL gives a fullscreen window the keyboard only about 200 ms after showing
+        # it, and the viewer drops keys before that; no user is quicker than this.
+        time.sleep(max(0.0, found + self.REACTION - time.monotonic()))
         return win
 
     def picture(self, win):
@@ -279,15 +285,19 @@ class HallwayRun:
     def tap_until(self, key, win, done, what, attempts=3, patience=3.0):
         """Taps a key until done() gives a true value, which is returned.
 
-        Only for keys whose effect is a state, so that pressing again is harmless
-        (N, D, Escape; not F1): a busy program can still lose the first press while
-        its new window takes the keyboard over. The check stays on the key's effect.
+        The viewer polls its keys once a frame, so a press and release that both
+        arrive while it draws one slow frame do nothing (as on Windows). On a loaded
+        machine a frame can take longer than a tap: then the key is pressed again,
+        held longer each time. Only for keys whose effect is a state or an end, so
+        that a second press is harmless; the check stays on the effect.
         """
         for attempt in range(attempts):
-            if attempt and done():
-                break
+            if attempt:
+                if done():
+                    break
+                print("note: %s had no effect yet (%s); pressing it again" % (key, what), file=sys.stderr)
             try:
-                self.x.tap(key, win)
+                self.x.tap(key, win, hold_ms=200 * (attempt + 1))
             except XError:
                 if not attempt:
                     raise  # the window was gone before the first press

@@ -194,7 +194,6 @@ class XServer:
         self.display_name = None
         self.conn = None
         self._log = None
-        self._focused = (None, 0.0)  # the window we last saw take the focus, and when
 
     # -- life --------------------------------------------------------------
 
@@ -384,28 +383,15 @@ class XServer:
 
     # -- input -------------------------------------------------------------
 
-    # SDL's X11 backend takes a window's focus as its own only 200 ms after it reads
-    # the server's report of it, and the viewer drops keys before that; a busy program
-    # reads events late, so allow three times that. A user never types that fast.
-    FOCUS_SETTLE = 0.6
-
     def focus(self, win):
         """Raises the window, puts the pointer in it and gives it the keyboard focus,
-        as clicking into it would under a window manager; returns once the window
-        has held the focus for FOCUS_SETTLE seconds."""
+        as clicking into it would under a window manager."""
         win.configure(stack_mode=X.Above)
         g = self.geometry(win)
         self.move_pointer(g.x + g.width // 2, g.y + min(g.height - 1, 4))
         if self.conn.get_input_focus().focus != win:
             win.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
-            self.conn.sync()
-            self._focused = (win.id, time.monotonic())
-        elif self._focused[0] != win.id:
-            # The program gave it the focus, maybe just now.
-            self._focused = (win.id, time.monotonic())
-        wait = self._focused[1] + self.FOCUS_SETTLE - time.monotonic()
-        if wait > 0:
-            time.sleep(wait)
+        self.conn.sync()
 
     def keycode(self, key):
         """Keycode of an X keysym name ('Up', 'Escape', 'F1', 'n', 'Return')."""
