@@ -114,17 +114,15 @@ def measure(run, seconds, toggles, pid_of):
     if toggles:
         pid = pid_of()
         rss = {0: resident_kib(pid)}
-        title = FIRST_TITLE
         for i in range(toggles):
             run.tap("F1", win)
             # On a 640x480 screen the fullscreen mode exists, so every F1 re-creates the
             # window, windowed and fullscreen in turns, under the second title.
-            hd.wait_until(lambda: (run.x.find_window(TOGGLED_TITLE) or win).id != win.id,
+            old = win
+            hd.wait_until(lambda: (run.x.find_window(TOGGLED_TITLE) or old).id != old.id,
                           60, "the window after F1 number %d" % (i + 1))
-            win = run.x.find_window(TOGGLED_TITLE)
-            title = TOGGLED_TITLE
-            run.x.wait_window(title, 60)
-            time.sleep(0.1)  # a few frames in the new context
+            # The next F1 goes to the new window once it shows the hallway.
+            win = run.wait_viewer(TOGGLED_TITLE, timeout=60)
             if i + 1 in (10, toggles // 2, toggles):
                 rss[i + 1] = resident_kib(pid)
         result["rss"] = rss
