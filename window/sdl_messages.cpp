@@ -48,7 +48,11 @@ bool SameMessage(const MSG& a, const MSG& b) {
 
 void ConvertKey(const SDL_KeyboardEvent& event) {
     Queue().keyDownAtEnd = false;
-    Window* window = FindWindowBySdlId(event.windowID);
+    // NOTE: X11 hands a new fullscreen window the keyboard focus some 200 ms after it is
+    // shown, and SDL reports the keys of that gap with no window. On Win32 the window
+    // has the keys from SetFocus on, so they go to the window that has our focus.
+    Window* window = event.windowID != 0 ? FindWindowBySdlId(event.windowID)
+                                         : FindWindow(State().focusWindow);
     // NOTE: while a message box is open the keyboard is the box's on Win32; SDL still
     // reports keys (and SDL's box releases held keys) to our window, dropped here.
     if (!window || State().openBoxes > 0) return;
