@@ -1,0 +1,116 @@
+"""The real viewer through 50 F1 toggles and 5,000 frames on a private X server, then
+Escape: exit code 0, and nothing it holds grows between an early and a late sample.
+
+    /usr/bin/python3 tests/soak/test_xvfb_soak.py --binary build/linux/hallway
+        [--workdir DIR-WITH-pic] [--artifacts DIR]
+
+The Windows build under Wine takes the same run with fewer toggles: add --prefix wine,
+--env WINEPREFIX=... (and the other Wine variables) and --no-key n.
+
+What is compared (tests/soak/soak_support.py says how each is measured):
+- the X server's count of the viewer's windows and GLX contexts, and of every other kind
+  of X resource it holds; only colormaps may grow, by at most one per re-creation:
+  NOTE: SDL 2.26 makes a colormap for every X window it creates and never frees it.
+- the process's threads (llvmpipe runs rasteriser threads per context) and open file
+  descriptors, which a context left open would raise; of those on the bitmaps at most
+  the two of one load may be open, where one left open per load would be thousands;
+- resident memory, within RSS_TOLERANCE_KB. The early sample is taken after six
+  toggles, by day, in the same display mode as the late one, so the window, the
+  context and the JIT-compiled day and night shaders all exist in both. One leaked
+  context (its colour and depth buffers alone are over 2 MB at 640x480) or one leaked
+  256x256 image a frame (192 KiB) would exceed it many times over; what is left below
+  it is the allocator's and the X library's caches settling.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+
+import hallway_driver as hd  # noqa: E402
+from hallway_driver import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE  # noqa: E402
+from soak_support import Holdings, OpenCounter, wait_frames  # noqa: E402
+from xdriver import wait_until  # noqa: E402
+
+SCREEN = (640, 480)  # offers the viewer's mode: every fullscreen request succeeds
+RSS_TOLERANCE_KB = 8 * 1024
+EARLY_TOGGLES = 6
+
+
+def toggle(run, counter, win, timeout):
+    """F1, then the new window's first frames; gives the new window."""
+    run.tap("F1", win)
+
+    def recreated():
+        new = run.x.find_window(TOGGLED_TITLE)
+        return new is not None and new.id != win.id and new
+    new = wait_until(recreated, timeout, "the window re-created by F1", abort=run.ended)
+    wait_frames(counter, counter.frames() + 3, timeout, abort=run.ended)
+    return new
+
+
+def soak(case, name, toggles, frames, timeout=60):
+    """The run itself; gives the early and the late sample."""
+    work = tempfile.mkdtemp(prefix="hallway-soak-")
+    try:
+        pic = os.path.join(work, "pic")
+        shutil.copytree(os.path.join(hd.Config.cwd, "pic"), pic)
+        with OpenCounter(pic) as counter, \
+                hd.HallwayRun(hd.Config.binary, screen=SCREEN, cwd=work, prefix=hd.Config.prefix,
+                              env=hd.Config.env, artifacts=hd.Config.artifacts, name=name,
+                              no_key=hd.Config.no_key, timeout=timeout) as run:
+            run.answer(START_CAPTION, "yes")
+            win = run.wait_viewer(FIRST_TITLE)
+            pid = run.program.proc.pid
+            per_toggle = frames // toggles
+            early = None
+            # Each toggle is followed by its share of the frames, so that no key comes
+            # while a new window is still taking the focus.
+            for done in range(1, toggles + 1):
+                win = toggle(run, counter, win, timeout)
+                wait_frames(counter, per_toggle * done, timeout, abort=run.ended)
+                if done == 2:
+                    run.tap("n", win)  # night's lamps and lights, before the early sample
+                if done == 4:
+                    run.tap("d", win)
+                if done == min(EARLY_TOGGLES, toggles):
+                    early = Holdings.of(pid, run.x.conn, pic)
+            late = Holdings.of(pid, run.x.conn, pic)
+            drawn = counter.frames()
+            run.tap("Escape", win)
+            case.assertEqual(run.wait_exit(), 0, "exit code after Escape")
+            print("%s: %d frames, %d toggles\n  early: %r\n  late:  %r"
+                  % (name, drawn, toggles, early, late), file=sys.stderr)
+            return early, late, toggles - min(EARLY_TOGGLES, toggles)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def assert_nothing_grew(case, early, late, recreations):
+    case.assertIsNotNone(early.x, "the viewer's X client was not found")
+    case.assertEqual(late.x.get("WINDOW"), early.x.get("WINDOW"), "X windows")
+    case.assertEqual(late.x.get("GLXContext"), 1, "GLX contexts")
+    for kind in set(early.x) | set(late.x):
+        grown = late.x.get(kind, 0) - early.x.get(kind, 0)
+        allowed = recreations if kind == "COLORMAP" else 0
+        case.assertLessEqual(grown, allowed, "X resources of kind %s" % kind)
+    case.assertEqual(late.threads, early.threads, "threads")
+    case.assertEqual(late.fds, early.fds, "open file descriptors")
+    case.assertLessEqual(late.bitmap_fds, 2, "descriptors on the bitmaps")
+    case.assertLess(late.rss_kb - early.rss_kb, RSS_TOLERANCE_KB, "resident memory (kB)")
+
+
+class Soak(unittest.TestCase):
+
+    def test_fifty_toggles_and_five_thousand_frames_leave_nothing_behind(self):
+        early, late, recreations = soak(self, "soak", 50, 5000)
+        assert_nothing_grew(self, early, late, recreations)
+
+
+if __name__ == "__main__":
+    hd.main()
