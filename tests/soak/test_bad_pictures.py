@@ -1,0 +1,177 @@
+"""The real viewer with damaged pictures: each of the five bitmaps in turn missing, empty,
+cut short, with a 108- or 124-byte header, and with an absurd width. Five runs, each
+with all five files damaged in different ways, so that over the runs every file meets
+every damage. In each run the program shows each failing file's box once, in the order
+the frame loads the files (a missing file is silent), keeps drawing, answers N and D,
+and exits with 0 on Escape. The first run also mends a file and breaks it again: its
+box comes back once.
+
+    /usr/bin/python3 tests/soak/test_bad_pictures.py --binary build/linux/hallway
+        [--workdir DIR-WITH-pic] [--artifacts DIR]
+
+Which file a box reports is read from the files the program opened (soak_support): a
+box holds the program inside the load of the file it reports.
+"""
+
+import os
+import shutil
+import struct
+import sys
+import tempfile
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+
+import hallway_driver as hd  # noqa: E402
+from hallway_driver import FIRST_TITLE, START_CAPTION  # noqa: E402
+from soak_support import OpenCounter, wait_frames  # noqa: E402
+
+LOADER_CAPTION = "Error"
+TIMEOUT = 30
+# In the order a frame by day loads them; the night lamp takes the day lamp's place.
+DAY_FILES = ["try", "wall", "rightwall", "ceilinglampday"]
+NIGHT_LAMP = "ceilinglampnight"
+FILES = DAY_FILES + [NIGHT_LAMP]
+
+
+def with_header_size(data, size):
+    """The file with its 40-byte header grown to `size` bytes, as a V4 or V5 header is."""
+    extra = size - 40
+    out = bytearray(data[:54]) + bytes(extra) + data[54:]
+    struct.pack_into("<I", out, 2, len(out))
+    struct.pack_into("<I", out, 10, struct.unpack_from("<I", data, 10)[0] + extra)
+    struct.pack_into("<I", out, 14, size)
+    return bytes(out)
+
+
+def with_width(data, width):
+    out = bytearray(data)
+    struct.pack_into("<i", out, 18, width)
+    return bytes(out)
+
+
+# Damage name -> bytes of the damaged file from the good one (None: the file is removed).
+DAMAGES = [
+    ("missing", None),
+    ("empty", lambda data, run: b""),
+    ("cut short", lambda data, run: data[:len(data) // 2]),
+    ("long header", lambda data, run: with_header_size(data, 108 if run % 2 == 0 else 124)),
+    ("absurd width", lambda data, run: with_width(data, 0x40000000)),
+]
+
+
+def replace(path, data):
+    """Puts data at path in one step: the running viewer reads the file on every frame
+    and would report a half-written one."""
+    staged = os.path.join(os.path.dirname(os.path.dirname(path)), "staged.bmp")
+    with open(staged, "wb") as f:
+        f.write(data)
+    os.replace(staged, path)
+
+
+def damage(pic, name, kind, run):
+    path = os.path.join(pic, name + ".bmp")
+    make = dict(DAMAGES)[kind]
+    if make is None:
+        os.remove(path)
+        return
+    with open(path, "rb") as f:
+        good = f.read()
+    replace(path, make(good, run))
+
+
+def answer_boxes(run, counter, settle_frames=30):
+    """Answers every loader box until settle_frames frames pass without one; gives the
+    files they reported, in order."""
+    shown = []
+    target = counter.frames() + settle_frames
+    deadline = time.monotonic() + TIMEOUT
+    while counter.frames() < target:
+        if run.x.find_window(LOADER_CAPTION) is not None:
+            time.sleep(0.15)  # the last opens reach the counter
+            shown.append(counter.last()[:-len(".bmp")])
+            run.answer(LOADER_CAPTION, "ok")
+            target = counter.frames() + settle_frames
+            deadline = time.monotonic() + TIMEOUT
+        reason = run.ended()
+        if reason or time.monotonic() > deadline:
+            raise AssertionError("%s while the viewer drew %d of %d frames"
+                                 % (reason or "timed out", counter.frames(), target))
+        time.sleep(0.05)
+    return shown
+
+
+def lamp_opens(counter, frames):
+    """How often each lamp file was opened over the next `frames` frames."""
+    before = {lamp: counter.opens(lamp + ".bmp") for lamp in ("ceilinglampday", NIGHT_LAMP)}
+    wait_frames(counter, counter.frames() + frames, TIMEOUT)
+    return {lamp: counter.opens(lamp + ".bmp") - n for lamp, n in before.items()}
+
+
+class BadPictures(unittest.TestCase):
+
+    def assert_lamp(self, counter, kinds, night):
+        """Frames go on with the lamp of the time of day, as its file's opens show."""
+        wait_frames(counter, counter.frames() + 3, TIMEOUT)  # the key has acted
+        opens = lamp_opens(counter, 20)
+        lit, unlit = (NIGHT_LAMP, "ceilinglampday") if night else ("ceilinglampday", NIGHT_LAMP)
+        self.assertEqual(opens[unlit], 0, "%s opened %s" % ("by night" if night else "by day", unlit))
+        if kinds[lit] != "missing":
+            self.assertGreater(opens[lit], 0, "%s never opened" % lit)
+
+    def test_each_file_with_each_damage(self):
+        good = os.path.join(hd.Config.cwd, "pic")
+        for number in range(len(DAMAGES)):
+            kinds = {name: DAMAGES[(i + number) % len(DAMAGES)][0] for i, name in enumerate(FILES)}
+            with self.subTest(run=number, damages=kinds):
+                self.run_damaged(number, good, kinds)
+
+    def run_damaged(self, number, good, kinds):
+        work = tempfile.mkdtemp(prefix="hallway-bad-pictures-")
+        try:
+            pic = os.path.join(work, "pic")
+            shutil.copytree(good, pic)
+            for name, kind in kinds.items():
+                damage(pic, name, kind, number)
+            reported = [name for name in DAY_FILES if kinds[name] != "missing"]
+            counted = next(name + ".bmp" for name in DAY_FILES if kinds[name] != "missing")
+            with OpenCounter(pic, frame_file=counted) as counter, \
+                    hd.HallwayRun(hd.Config.binary, screen=(1024, 768), cwd=work,
+                                  prefix=hd.Config.prefix, env=hd.Config.env,
+                                  artifacts=hd.Config.artifacts, name="bad-pictures-%d" % number,
+                                  no_key=hd.Config.no_key, timeout=TIMEOUT) as run:
+                run.answer(START_CAPTION, "no")
+                win = run.x.wait_window(FIRST_TITLE, TIMEOUT, abort=run.ended)
+                self.assertEqual(answer_boxes(run, counter), reported, "boxes of the first frames")
+
+                run.tap("n", win)
+                night = [NIGHT_LAMP] if kinds[NIGHT_LAMP] != "missing" else []
+                self.assertEqual(answer_boxes(run, counter), night, "boxes by night")
+                self.assert_lamp(counter, kinds, night=True)
+                if night:
+                    # The box opened while N was held and took its key-up, as on Windows,
+                    # where the box has the focus: N stays held until pressed again.
+                    run.tap("n", win)
+                run.tap("d", win)
+                self.assertEqual(answer_boxes(run, counter), [], "boxes by day again")
+                self.assert_lamp(counter, kinds, night=False)
+
+                if number == 0:
+                    # Mended, the file loads again; broken again, it is reported again, once.
+                    with open(os.path.join(good, "try.bmp"), "rb") as f:
+                        replace(os.path.join(pic, "try.bmp"), f.read())
+                    self.assertEqual(answer_boxes(run, counter), [], "boxes once try.bmp is mended")
+                    damage(pic, "try", "cut short", number)
+                    self.assertEqual(answer_boxes(run, counter), ["try"], "boxes once it breaks again")
+
+                run.tap("Escape", win)
+                self.assertEqual(run.wait_exit(), 0, "exit code after Escape")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    hd.main()
