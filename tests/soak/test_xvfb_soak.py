@@ -18,8 +18,8 @@ What is compared (tests/soak/soak_support.py says how each is measured):
   toggles, by day, in the same display mode as the late one, so the window, the
   context and the JIT-compiled day and night shaders all exist in both. One leaked
   context (its colour and depth buffers alone are over 2 MB at 640x480) or one leaked
-  256x256 image a frame (192 KiB) would exceed it many times over; what is left below
-  it is the allocator's and the X library's caches settling.
+  image a frame (48 KiB for a 128x128 picture) would exceed it many times over; what is
+  left below it is the allocator's and the X library's caches settling.
 """
 
 import os
@@ -40,6 +40,29 @@ from xdriver import wait_until  # noqa: E402
 SCREEN = (640, 480)  # offers the viewer's mode: every fullscreen request succeeds
 RSS_TOLERANCE_KB = 8 * 1024
 EARLY_TOGGLES = 6
+
+
+def viewer_pid(run):
+    """The viewer's own process: the one started, or under Wine the one that runs the
+    exe, which the launcher started in the same session."""
+    launcher = run.program.proc.pid
+    if not hd.Config.prefix:
+        return launcher
+    exe = os.path.basename(hd.Config.binary).encode()
+
+    def running_exe():
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    session = int(f.read().rsplit(")", 1)[1].split()[3])
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    argv = f.read().split(b"\0")
+            except (OSError, ValueError, IndexError):
+                continue
+            if session == launcher and any(a.endswith(exe) for a in argv):
+                return int(entry)
+        return None
+    return wait_until(running_exe, 30, "the process running " + exe.decode())
 
 
 def toggle(run, counter, win, timeout):
@@ -66,7 +89,7 @@ def soak(case, name, toggles, frames, timeout=60):
                               no_key=hd.Config.no_key, timeout=timeout) as run:
             run.answer(START_CAPTION, "yes")
             win = run.wait_viewer(FIRST_TITLE)
-            pid = run.program.proc.pid
+            pid = viewer_pid(run)
             per_toggle = frames // toggles
             early = None
             # Each toggle is followed by its share of the frames, so that no key comes

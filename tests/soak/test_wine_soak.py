@@ -1,0 +1,65 @@
+"""The Windows build under Wine through the Linux soak with fewer toggles: 10 F1
+toggles and 2,000 frames, then Escape (test_xvfb_soak.py says what is compared).
+
+    /usr/bin/python3 tests/soak/test_wine_soak.py [--zip build/win32/hallway-*-win32.zip]
+        [--compiler i686-w64-mingw32-g++-posix] [--artifacts DIR]
+
+The program runs from the unpacked zip in a throw-away prefix (tests/wine/wine_prefix.py).
+"""
+
+import argparse
+import glob
+import os
+import sys
+import tempfile
+import unittest
+import zipfile
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "wine"))
+
+import hallway_driver as hd  # noqa: E402
+from test_wine import default_compiler, default_zip  # noqa: E402
+from test_xvfb_soak import assert_nothing_grew, soak  # noqa: E402
+from wine_prefix import WinePrefix  # noqa: E402
+
+
+class WineSoak(unittest.TestCase):
+
+    def test_ten_toggles_and_two_thousand_frames_leave_nothing_behind(self):
+        early, late, recreations = soak(self, "wine-soak", 10, 2000, timeout=60)
+        assert_nothing_grew(self, early, late, recreations)
+
+
+def main():
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--zip", default=default_zip())
+    parser.add_argument("--compiler", default=default_compiler())
+    parser.add_argument("--artifacts", default=os.path.join(hd.PROJECT_ROOT, "build", "win32", "wine-artifacts"))
+    args, rest = parser.parse_known_args()
+    if not args.zip or not os.path.exists(args.zip):
+        sys.exit("no Windows zip: run scripts/build-windows first")
+    with tempfile.TemporaryDirectory(prefix="hallway-win-soak-") as unpacked:
+        with zipfile.ZipFile(args.zip) as z:
+            z.extractall(unpacked)
+        exes = glob.glob(os.path.join(unpacked, "*", "hallway.exe"))
+        if len(exes) != 1:
+            sys.exit("the zip holds no single */hallway.exe")
+        prefix = WinePrefix(args.compiler).create()
+        try:
+            hd.Config.binary = exes[0]
+            hd.Config.cwd = os.path.dirname(exes[0])
+            hd.Config.prefix = ["wine"]
+            hd.Config.env = prefix.env
+            hd.Config.no_key = "n"
+            hd.Config.artifacts = os.path.abspath(args.artifacts)
+            program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
+        finally:
+            prefix.destroy()
+    sys.exit(0 if program.result.wasSuccessful() and program.result.testsRun else 1)
+
+
+if __name__ == "__main__":
+    main()
