@@ -104,6 +104,24 @@ def answer_boxes(run, counter, settle_frames=30):
     return shown
 
 
+def lamp_lit(counter, kinds, night):
+    """A done() for tap_until: true once the frames load the lamp of that time of day,
+    seen as its file's opens (or, when it is missing, as the other lamp's file no
+    longer being opened over three frames)."""
+    lit, unlit = (NIGHT_LAMP, "ceilinglampday") if night else ("ceilinglampday", NIGHT_LAMP)
+    if kinds[lit] != "missing":
+        before = counter.opens(lit + ".bmp")
+        return lambda: counter.opens(lit + ".bmp") > before
+    last = {"opens": counter.opens(unlit + ".bmp"), "frames": counter.frames()}
+
+    def unlit_unopened():
+        opens, frames = counter.opens(unlit + ".bmp"), counter.frames()
+        if opens != last["opens"]:
+            last.update(opens=opens, frames=frames)
+        return frames - last["frames"] >= 3
+    return unlit_unopened
+
+
 def lamp_opens(counter, frames):
     """How often each lamp file was opened over the next `frames` frames."""
     before = {lamp: counter.opens(lamp + ".bmp") for lamp in ("ceilinglampday", NIGHT_LAMP)}
@@ -147,15 +165,15 @@ class BadPictures(unittest.TestCase):
                 win = run.x.wait_window(FIRST_TITLE, TIMEOUT, abort=run.ended)
                 self.assertEqual(answer_boxes(run, counter), reported, "boxes of the first frames")
 
-                run.tap("n", win)
+                run.tap_until("n", win, lamp_lit(counter, kinds, night=True), "frames by night")
                 night = [NIGHT_LAMP] if kinds[NIGHT_LAMP] != "missing" else []
                 self.assertEqual(answer_boxes(run, counter), night, "boxes by night")
                 self.assert_lamp(counter, kinds, night=True)
                 if night:
                     # The box opened while N was held and took its key-up, as on Windows,
                     # where the box has the focus: N stays held until pressed again.
-                    run.tap("n", win)
-                run.tap("d", win)
+                    run.x.tap("n", win, hold_ms=300)
+                run.tap_until("d", win, lamp_lit(counter, kinds, night=False), "frames by day")
                 self.assertEqual(answer_boxes(run, counter), [], "boxes by day again")
                 self.assert_lamp(counter, kinds, night=False)
 
@@ -167,8 +185,7 @@ class BadPictures(unittest.TestCase):
                     damage(pic, "try", "cut short", number)
                     self.assertEqual(answer_boxes(run, counter), ["try"], "boxes once it breaks again")
 
-                run.tap("Escape", win)
-                self.assertEqual(run.wait_exit(), 0, "exit code after Escape")
+                self.assertEqual(run.escape(win), 0, "exit code after Escape")
         finally:
             shutil.rmtree(work, ignore_errors=True)
 

@@ -4,8 +4,7 @@ Escape: exit code 0, and nothing it holds grows between an early and a late samp
     /usr/bin/python3 tests/soak/test_xvfb_soak.py --binary build/linux/hallway
         [--workdir DIR-WITH-pic] [--artifacts DIR]
 
-The Windows build under Wine takes the same run with fewer toggles: add --prefix wine,
---env WINEPREFIX=... (and the other Wine variables) and --no-key n.
+The Windows build under Wine takes the same run with fewer toggles: test_wine_soak.py.
 
 What is compared (tests/soak/soak_support.py says how each is measured):
 - the X server's count of the viewer's windows and GLX contexts, and of every other kind
@@ -67,7 +66,7 @@ def viewer_pid(run):
 
 def toggle(run, counter, win, timeout):
     """F1, then the new window's first frames; gives the new window."""
-    run.tap("F1", win)
+    run.toggle(win)
 
     def recreated():
         new = run.x.find_window(TOGGLED_TITLE)
@@ -75,6 +74,12 @@ def toggle(run, counter, win, timeout):
     new = wait_until(recreated, timeout, "the window re-created by F1", abort=run.ended)
     wait_frames(counter, counter.frames() + 3, timeout, abort=run.ended)
     return new
+
+
+def switch_lamp(run, counter, win, key, lamp):
+    """N or D, until the frames load the lamp of that time of day."""
+    before = counter.opens(lamp)
+    run.tap_until(key, win, lambda: counter.opens(lamp) > before, "frames with " + lamp)
 
 
 def soak(case, name, toggles, frames, timeout=60):
@@ -97,16 +102,15 @@ def soak(case, name, toggles, frames, timeout=60):
             for done in range(1, toggles + 1):
                 win = toggle(run, counter, win, timeout)
                 wait_frames(counter, per_toggle * done, timeout, abort=run.ended)
-                if done == 2:
-                    run.tap("n", win)  # night's lamps and lights, before the early sample
+                if done == 2:  # night's lamps and lights, before the early sample
+                    switch_lamp(run, counter, win, "n", "ceilinglampnight.bmp")
                 if done == 4:
-                    run.tap("d", win)
+                    switch_lamp(run, counter, win, "d", "ceilinglampday.bmp")
                 if done == min(EARLY_TOGGLES, toggles):
                     early = Holdings.of(pid, run.x.conn, pic)
             late = Holdings.of(pid, run.x.conn, pic)
             drawn = counter.frames()
-            run.tap("Escape", win)
-            case.assertEqual(run.wait_exit(), 0, "exit code after Escape")
+            case.assertEqual(run.escape(win), 0, "exit code after Escape")
             print("%s: %d frames, %d toggles\n  early: %r\n  late:  %r"
                   % (name, drawn, toggles, early, late), file=sys.stderr)
             return early, late, toggles - min(EARLY_TOGGLES, toggles)
