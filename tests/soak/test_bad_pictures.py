@@ -3,8 +3,8 @@ cut short, with a 108- or 124-byte header, and with an absurd width. Five runs, 
 with all five files damaged in different ways, so that over the runs every file meets
 every damage. In each run the program shows each failing file's box once, in the order
 the frame loads the files (a missing file is silent), keeps drawing, answers N and D,
-and exits with 0 on Escape. The first run also mends a file and breaks it again: its
-box comes back once.
+and exits with 0 on Escape. The first run also mends a reported file and breaks it
+again: its box comes back once.
 
     /usr/bin/python3 tests/soak/test_bad_pictures.py --binary build/linux/hallway
         [--workdir DIR-WITH-pic] [--artifacts DIR]
@@ -178,12 +178,14 @@ class BadPictures(unittest.TestCase):
                 self.assert_lamp(counter, kinds, night=False)
 
                 if number == 0:
-                    # Mended, the file loads again; broken again, it is reported again, once.
-                    with open(os.path.join(good, "try.bmp"), "rb") as f:
-                        replace(os.path.join(pic, "try.bmp"), f.read())
-                    self.assertEqual(answer_boxes(run, counter), [], "boxes once try.bmp is mended")
-                    damage(pic, "try", "cut short", number)
-                    self.assertEqual(answer_boxes(run, counter), ["try"], "boxes once it breaks again")
+                    # The first file reported, mended, loads again: broken again, it is
+                    # reported again, once.
+                    mended = reported[0]
+                    with open(os.path.join(good, mended + ".bmp"), "rb") as f:
+                        replace(os.path.join(pic, mended + ".bmp"), f.read())
+                    self.assertEqual(answer_boxes(run, counter), [], "boxes once it is mended")
+                    damage(pic, mended, "cut short", number)
+                    self.assertEqual(answer_boxes(run, counter), [mended], "boxes once it breaks again")
 
                 self.assertEqual(run.escape(win), 0, "exit code after Escape")
         finally:
