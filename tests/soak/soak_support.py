@@ -18,9 +18,9 @@ import os
 import select
 import struct
 import threading
-import time
 
 from Xlib.ext import res
+from xdriver import wait_until
 
 IN_OPEN = 0x20
 _EVENT = struct.Struct("iIII")  # wd, mask, cookie, name length
@@ -93,15 +93,9 @@ class OpenCounter:
 
 def wait_frames(counter, target, timeout, abort=None):
     """Waits until `target` frames have been drawn; gives the count."""
-    deadline = time.monotonic() + timeout
-    while True:
-        frames = counter.frames()
-        if frames >= target:
-            return frames
-        reason = abort() if abort else None
-        if reason or time.monotonic() > deadline:
-            raise AssertionError("%s after %d of %d frames" % (reason or "timed out", frames, target))
-        time.sleep(0.02)
+    return wait_until(lambda: counter.frames() >= target and counter.frames(), timeout,
+                      lambda: "frame %d (drawn: %d)" % (target, counter.frames()),
+                      interval=0.02, abort=abort)
 
 
 def x_resources(conn, pid):
