@@ -101,10 +101,13 @@ def wait_frames(counter, target, timeout, abort=None):
 def x_resources(conn, pid):
     """The X server's count of each kind of resource the client with this pid holds,
     by kind name ("WINDOW", "GLXContext", ...), or None when no such client is there."""
-    ids = conn.res_query_client_ids([{"client": 0, "mask": res.LocalClientPIDMask}]).ids
-    for client in ids:
-        if client.value and client.value[0] == pid:
-            types = conn.res_query_client_resources(client.spec.client).types
+    for client in conn.res_query_clients().clients:
+        base = client.resource_base
+        if base == 0:
+            continue  # the server itself; asked about, it answers for every client
+        ids = conn.res_query_client_ids([{"client": base, "mask": res.LocalClientPIDMask}]).ids
+        if any(i.value and i.value[0] == pid for i in ids):
+            types = conn.res_query_client_resources(base).types
             return {conn.get_atom_name(t.resource_type): t.count for t in types}
     return None
 
