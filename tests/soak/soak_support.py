@@ -99,17 +99,22 @@ def wait_frames(counter, target, timeout, abort=None):
 
 
 def x_resources(conn, pid):
-    """The X server's count of each kind of resource the client with this pid holds,
-    by kind name ("WINDOW", "GLXContext", ...), or None when no such client is there."""
+    """The X server's count of each kind of resource that the process with this pid holds
+    over all its connections (Wine opens several), by kind name ("WINDOW", "GLXContext",
+    ...), or None when the process has no connection."""
+    totals = None
     for client in conn.res_query_clients().clients:
         base = client.resource_base
         if base == 0:
             continue  # the server itself; asked about, it answers for every client
         ids = conn.res_query_client_ids([{"client": base, "mask": res.LocalClientPIDMask}]).ids
-        if any(i.value and i.value[0] == pid for i in ids):
-            types = conn.res_query_client_resources(base).types
-            return {conn.get_atom_name(t.resource_type): t.count for t in types}
-    return None
+        if not any(i.value and i.value[0] == pid for i in ids):
+            continue
+        totals = totals or {}
+        for t in conn.res_query_client_resources(base).types:
+            kind = conn.get_atom_name(t.resource_type)
+            totals[kind] = totals.get(kind, 0) + t.count
+    return totals
 
 
 def descriptors(pid):
