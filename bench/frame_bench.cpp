@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_context.h"
+#include "bench/cached_texture_step.h"
 #include "render/bitmap_loader.h"
 #include "render/gl.h"
 #include "render/hallway_frame.h"
@@ -19,30 +20,8 @@
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
 
-bool CachedRenderHallwayFrame();
 bool GeometryRenderHallwayFrame();
-
-uint32_t CachedTextureSlots[kTextureSlotCount];
 uint32_t GeometryTextureSlots[kTextureSlotCount];
-
-// Uploads each bitmap once; afterwards only points the slot at it.
-bool CachedLoadSlotTexture(const char* path, int slot) {
-    static std::map<std::string, GLuint> uploaded;
-    GLuint& name = uploaded[path];
-    if (name == 0) {
-        LoadedImage* image = LoadBitmapImage(path);
-        if (!image) return false;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, image->pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        FreeLoadedImage(image);
-    }
-    CachedTextureSlots[slot] = name;
-    return true;
-}
 
 bool GeometryLoadSlotTexture(const char*, int) { return false; }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_context.h"
+#include "bench/cached_texture_step.h"
 #include "render/bitmap_loader.h"
 #include "render/gl.h"
 #include "render/hallway_frame.h"
@@ -24,7 +25,6 @@
 #define VARIANT(v)                     \
     bool v##RenderHallwayFrame();      \
     uint32_t v##TextureSlots[kTextureSlotCount];
-VARIANT(Cached)
 VARIANT(Respecify)
 VARIANT(OneByOne)
 VARIANT(Fresh)
@@ -66,22 +66,6 @@ void SameName(GLuint& name) {
 }
 
 }  // namespace
-
-bool CachedLoadSlotTexture(const char* path, int slot) {
-    static std::map<std::string, GLuint> uploaded;
-    GLuint& name = uploaded[path];
-    if (name == 0) {
-        LoadedImage* image = LoadBitmapImage(path);
-        if (!image) return false;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        Upload(*image);
-        Filters();
-        FreeLoadedImage(image);
-    }
-    CachedTextureSlots[slot] = name;
-    return true;
-}
 
 // The slot's one object takes each new image as it is.
 bool RespecifyLoadSlotTexture(const char* path, int slot) {

@@ -1,0 +1,27 @@
+#include "bench/cached_texture_step.h"
+
+#include <map>
+#include <string>
+
+#include "render/bitmap_loader.h"
+#include "render/gl.h"
+
+uint32_t CachedTextureSlots[kTextureSlotCount];
+
+bool CachedLoadSlotTexture(const char* path, int slot) {
+    static std::map<std::string, GLuint> uploaded;
+    GLuint& name = uploaded[path];
+    if (name == 0) {
+        LoadedImage* image = LoadBitmapImage(path);
+        if (!image) return false;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, image->pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        FreeLoadedImage(image);
+    }
+    CachedTextureSlots[slot] = name;
+    return true;
+}
