@@ -15,8 +15,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-import hallway_driver as hd
-from hallway_driver import FIRST_TITLE, START_CAPTION, differs
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION, differs
 
 LOADER_CAPTION = "Error"
 WHITE = (255, 255, 255)

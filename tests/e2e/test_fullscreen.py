@@ -5,8 +5,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-import hallway_driver as hd
-from hallway_driver import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE
 
 SCREEN = (640, 480)
 

@@ -5,8 +5,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-import hallway_driver as hd
-from hallway_driver import ERROR_CAPTION, FIRST_TITLE, REFUSAL_CAPTION, START_CAPTION, TOGGLED_TITLE
+from driver import viewer as hd
+from driver.viewer import ERROR_CAPTION, FIRST_TITLE, REFUSAL_CAPTION, START_CAPTION, TOGGLED_TITLE
 
 SCREEN = (1024, 768)
 

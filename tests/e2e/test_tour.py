@@ -1,20 +1,35 @@
-"""The tour that scripts/run takes where there is no display, run once with the built viewer:
-it leaves a picture of every stage and an animated GIF of the walk, and the viewer exits
-with 0. Its pictures go to <artifacts>/tour (a temporary folder without --artifacts)."""
+"""The tour that scripts/run takes where there is no display (tools/tour.py), run as
+scripts/run runs it, with the built viewer: it leaves a picture of every stage and an
+animated GIF of the walk, prints where they are, and exits with 0 as the viewer did.
+Its pictures go to <artifacts>/tour (a temporary folder without --artifacts)."""
 
 import os
+import re
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-import hallway_driver as hd
-import tour as tr
+from driver import viewer as hd
 
+TOUR = os.path.join(hd.PROJECT_ROOT, "tools", "tour.py")
 STAGES = ["start-question", "start", "walked", "turned", "night", "day-again"]
+WALK_TO = 4.0   # units the tour walks before turning
+TURN_TO = 15.0  # degrees it turns to the right
+
+
+def take_tour(out):
+    """Runs the tour; gives its exit status and what it printed."""
+    done = subprocess.run([sys.executable, TOUR, "--binary", hd.Config.binary, "--out", out,
+                           "--workdir", hd.Config.cwd], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          timeout=hd.TIMEOUT * 10)
+    print(done.stdout, end="")
+    return done.returncode, done.stdout
 
 
 def png_size(path):
@@ -64,29 +79,37 @@ class HeadlessTour(unittest.TestCase):
             self.addCleanup(shutil.rmtree, self.out, ignore_errors=True)
 
     def test_the_tour_leaves_a_picture_of_each_stage_and_a_gif_of_the_walk(self):
-        tour = tr.take_tour(hd.Config.binary, self.out, cwd=hd.Config.cwd, log=print)
-        self.assertEqual(tour.exit_code, 0, "the viewer's exit code after Escape")
+        status, printed = take_tour(self.out)
+        self.assertEqual(status, 0, "the tour's exit status")
+        self.assertIn("hallway exited with code 0", printed)
+        measured = re.search(r"^walked ([0-9.]+) units and turned ([0-9.]+) degrees", printed, re.M)
+        self.assertIsNotNone(measured, "the tour says how far it went")
+        walked, turned = float(measured.group(1)), float(measured.group(2))
+        pictures = re.findall(r"^(\S+) +(\S+\.png)$", printed, re.M)
+        gif = re.search(r"^walk +(\S+\.gif) \((\d+) frames\)$", printed, re.M)
+        self.assertIsNotNone(gif, "the tour names its GIF")
 
-        self.assertEqual([name for name, _ in tour.pictures], STAGES)
-        for name, path in tour.pictures:
+        self.assertEqual([name for name, _ in pictures], STAGES)
+        for name, path in pictures:
+            path = os.path.abspath(path)
             self.assertEqual(os.path.dirname(path), self.out)
             size = png_size(path)
             self.assertIsNotNone(size, "%s is a PNG" % path)
             if name != "start-question":
                 self.assertEqual(size, hd.CLIENT_SIZE, "%s shows the viewer's client area" % name)
         self.assertEqual(sorted(os.listdir(self.out)),
-                         sorted([os.path.basename(p) for _, p in tour.pictures] + ["tour-walk.gif"]),
+                         sorted([os.path.basename(p) for _, p in pictures] + ["tour-walk.gif"]),
                          "nothing else is left behind")
 
         # The walk and the turn went as far as asked, and no further than the hallway.
-        self.assertGreaterEqual(tour.walked, tr.WALK_TO)
-        self.assertLess(tour.walked, 9.0, "the walk stopped short of the back wall")
-        self.assertGreaterEqual(tour.turned, tr.TURN_TO)
-        self.assertLess(tour.turned, 45.0)
+        self.assertGreaterEqual(walked, WALK_TO)
+        self.assertLess(walked, 9.0, "the walk stopped short of the back wall")
+        self.assertGreaterEqual(turned, TURN_TO)
+        self.assertLess(turned, 45.0)
 
-        width, height, images = gif_frames(tour.gif)
+        width, height, images = gif_frames(os.path.abspath(gif.group(1)))
         self.assertEqual((width, height), hd.CLIENT_SIZE)
-        self.assertEqual(images, tour.gif_frames)
+        self.assertEqual(images, int(gif.group(2)))
         # The start, a step or more of the walk and of the turn, night, day again.
         self.assertGreaterEqual(images, 5)
 

@@ -5,8 +5,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-import hallway_driver as hd
-from hallway_driver import FIRST_TITLE, START_CAPTION, alike, ceiling, differs
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION, alike, ceiling, differs
 
 
 class WindowedRun(unittest.TestCase):

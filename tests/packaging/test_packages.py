@@ -17,11 +17,9 @@ import tempfile
 import unittest
 import zipfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
-import hallway_driver as hd  # noqa: E402
-from hallway_driver import FIRST_TITLE, START_CAPTION  # noqa: E402
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION
 
 BUILD = os.path.join(hd.PROJECT_ROOT, "build")
 # Where the packages are; build/linux and build/win32 unless given.

@@ -22,12 +22,10 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
-import hallway_driver as hd  # noqa: E402
-from hallway_driver import FIRST_TITLE, START_CAPTION  # noqa: E402
-from soak_support import OpenCounter, wait_frames  # noqa: E402
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION
+from driver.soak import OpenCounter, wait_frames
 
 LOADER_CAPTION = "Error"
 TIMEOUT = 30

@@ -4,7 +4,7 @@ toggles and 2,000 frames, then Escape (test_xvfb_soak.py says what is compared).
     /usr/bin/python3 tests/soak/test_wine_soak.py [--zip build/win32/hallway-*-win32.zip]
         [--compiler i686-w64-mingw32-g++-posix] [--artifacts DIR]
 
-The program runs from the unpacked zip in a throw-away prefix (tests/wine/wine_prefix.py).
+The program runs from the unpacked zip in a throw-away prefix (tests/driver/wine.py).
 """
 
 import argparse
@@ -16,14 +16,10 @@ import unittest
 import zipfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "wine"))
 
-import hallway_driver as hd  # noqa: E402
-from test_wine import default_compiler, default_zip  # noqa: E402
-from test_xvfb_soak import assert_nothing_grew, soak  # noqa: E402
-from wine_prefix import WinePrefix  # noqa: E402
+from driver import viewer as hd
+from driver.soak import assert_nothing_grew, soak
+from driver.wine import WinePrefix, default_compiler, default_zip
 
 
 class WineSoak(unittest.TestCase):

@@ -18,14 +18,11 @@ import tempfile
 import unittest
 import zipfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
-
-import hallway_driver as hd  # noqa: E402
-from hallway_driver import (ERROR_CAPTION, FIRST_TITLE, REFUSAL_CAPTION, START_CAPTION,  # noqa: E402
+from driver import viewer as hd
+from driver.viewer import (ERROR_CAPTION, FIRST_TITLE, REFUSAL_CAPTION, START_CAPTION,
                             TOGGLED_TITLE, ceiling, differs)
-from wine_prefix import WinePrefix  # noqa: E402
-from xdriver import wait_until  # noqa: E402
+from driver.wine import WinePrefix, default_compiler, default_zip
+from driver.xdriver import wait_until
 
 WS_POPUP = 0x80000000
 WS_VISIBLE = 0x10000000
@@ -204,21 +201,6 @@ class RefusedFullscreenUnderWine(WineCase):
 
 
 # -- the run ---------------------------------------------------------------------------
-
-def default_zip():
-    found = sorted(glob.glob(os.path.join(hd.PROJECT_ROOT, "build", "win32", "hallway-*-win32.zip")))
-    return found[-1] if found else None
-
-
-def default_compiler():
-    cache = os.path.join(hd.PROJECT_ROOT, "build", "win32", "CMakeCache.txt")
-    if os.path.exists(cache):
-        with open(cache) as f:
-            for line in f:
-                if line.startswith("CMAKE_CXX_COMPILER:"):
-                    return line.split("=", 1)[1].strip()
-    return "i686-w64-mingw32-g++-posix"
-
 
 def main():
     import argparse

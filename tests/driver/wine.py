@@ -7,13 +7,15 @@ to the X server it first met, and each scenario brings its own.
 Every command here has a timeout.
 """
 
+import glob
 import json
 import os
 import shutil
 import subprocess
 import tempfile
 
-from xdriver import DriverError, XServer
+from .viewer import PROJECT_ROOT
+from .xdriver import DriverError, XServer
 
 # 32-bit Windows, no debug chatter, and no offer to install Mono or Gecko.
 BASE_ENV = {
@@ -22,7 +24,24 @@ BASE_ENV = {
     "WINEDLLOVERRIDES": "mscoree,mshtml=",
 }
 
-PROBE_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "probe.cpp")
+PROBE_SOURCE = os.path.join(PROJECT_ROOT, "tests", "wine", "probe.cpp")
+
+
+def default_zip():
+    """The Windows zip scripts/build-windows made, or None."""
+    found = sorted(glob.glob(os.path.join(PROJECT_ROOT, "build", "win32", "hallway-*-win32.zip")))
+    return found[-1] if found else None
+
+
+def default_compiler():
+    """The cross compiler the Windows build was configured with (for the probe)."""
+    cache = os.path.join(PROJECT_ROOT, "build", "win32", "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache) as f:
+            for line in f:
+                if line.startswith("CMAKE_CXX_COMPILER:"):
+                    return line.split("=", 1)[1].strip()
+    return "i686-w64-mingw32-g++-posix"
 
 
 class WinePrefix:

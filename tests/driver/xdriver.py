@@ -27,6 +27,10 @@ from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
 
 
+# How long any wait of the drivers waits for what it waits for, in seconds.
+TIMEOUT = 20
+
+
 class DriverError(AssertionError):
     """A wait ran out or the X server / program did something unexpected."""
 

@@ -1,6 +1,6 @@
 """A short tour of the hallway on a private X server, with pictures of each stage.
 
-    /usr/bin/python3 tests/e2e/tour.py --binary build/linux/hallway --out screenshots
+    PYTHONPATH=tests /usr/bin/python3 tools/tour.py --binary build/linux/hallway --out screenshots
 
 The real viewer, started from the project root (which holds pic/), is driven as a
 user would drive it: No to the start-up question, a walk towards the back wall, a
@@ -9,8 +9,9 @@ as <out>/tour-<n>-<stage>.png, and the walk as a whole as the animated <out>/tou
 (made with ImageMagick's convert). The paths and the program's exit code are printed;
 the exit status is 0 when the viewer exited with 0.
 
-scripts/run calls this where there is no display, and the e2e_tour test calls
-take_tour() to check that the headless path works. README's docs/day.png and
+scripts/run calls this where there is no display, and the e2e_tour test runs it the
+same way to check that the headless path works. It drives the viewer with the test
+driver package, tests/driver (hence PYTHONPATH). README's docs/day.png and
 docs/night.png are this tour's tour-4-turned.png and tour-5-night.png.
 
 The keys act once a frame, so how far a held key moves the camera depends on the
@@ -30,9 +31,9 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-import hallway_driver as hd  # noqa: E402
-from hallway_driver import FIRST_TITLE, START_CAPTION, alike, ceiling, differs  # noqa: E402
-from xdriver import DriverError  # noqa: E402
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION, alike, ceiling, differs
+from driver.xdriver import DriverError
 
 CONVERT = "/usr/bin/convert"  # Debian's ImageMagick (scripts/install-deps installs it)
 SCREEN = (1024, 768)

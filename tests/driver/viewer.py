@@ -1,6 +1,6 @@
 """The hallway viewer as a user meets it, on a private X server.
 
-    from hallway_driver import HallwayRun, START_CAPTION, FIRST_TITLE, differs
+    from driver.viewer import HallwayRun, START_CAPTION, FIRST_TITLE, differs
     with HallwayRun("build/linux/hallway", screen=(1024, 768)) as run:
         run.answer(START_CAPTION, "no")           # the start-up question
         win = run.wait_viewer(FIRST_TITLE)        # its window, showing the hallway
@@ -11,7 +11,7 @@
 HallwayRun starts its own Xvfb and the program, and on leaving the block ends both
 (by pid); when the block fails it prints the windows on screen, the program's
 output and exit code, and saves a picture of the screen. Its `x` is the XServer of
-xdriver.py for anything lower-level (titles, geometry, keys, clicks, pictures).
+driver.xdriver for anything lower-level (titles, geometry, keys, clicks, pictures).
 
 The Windows build runs the same way with `prefix=["wine"]`, `env={"WINEPREFIX": ...}`
 and `no_key="n"` (Wine's boxes take n for No; SDL's take only clicks there).
@@ -26,7 +26,7 @@ import time
 
 from Xlib.error import XError
 
-from xdriver import DriverError, Program, XServer, wait_until
+from .xdriver import TIMEOUT, DriverError, Program, XServer, wait_until
 
 FIRST_TITLE = "Velmora 2"
 TOGGLED_TITLE = "Tavrin Hallway Walkthrough"

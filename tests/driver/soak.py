@@ -16,11 +16,17 @@ server's record of every GL context the program holds.
 import ctypes
 import os
 import select
+import shutil
 import struct
+import sys
+import tempfile
 import threading
 
 from Xlib.ext import res
-from xdriver import wait_until
+
+from . import viewer as hd
+from .viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE
+from .xdriver import wait_until
 
 IN_OPEN = 0x20
 _EVENT = struct.Struct("iIII")  # wd, mask, cookie, name length
@@ -150,3 +156,101 @@ class Holdings:
     def __repr__(self):
         return "RSS %d kB, %d threads, %d descriptors (and %d on bitmaps), X %r" % (
             self.rss_kb, self.threads, self.fds, self.bitmap_fds, self.x)
+
+
+# -- the soak run shared by the Linux and the Wine soak -----------------------------
+
+SCREEN = (640, 480)  # offers the viewer's mode: every fullscreen request succeeds
+RSS_TOLERANCE_KB = 8 * 1024
+EARLY_TOGGLES = 6
+
+
+def viewer_pid(run):
+    """The viewer's own process: the one started, or under Wine the one that runs the
+    exe, which the launcher started in the same session."""
+    launcher = run.program.proc.pid
+    if not hd.Config.prefix:
+        return launcher
+    exe = os.path.basename(hd.Config.binary).encode()
+
+    def running_exe():
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    session = int(f.read().rsplit(")", 1)[1].split()[3])
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    argv = f.read().split(b"\0")
+            except (OSError, ValueError, IndexError):
+                continue
+            if session == launcher and any(a.endswith(exe) for a in argv):
+                return int(entry)
+        return None
+    return wait_until(running_exe, 30, "the process running " + exe.decode())
+
+
+def toggle(run, counter, win, timeout):
+    """F1, then the new window's first frames; gives the new window."""
+    run.toggle(win)
+
+    def recreated():
+        new = run.x.find_window(TOGGLED_TITLE)
+        return new is not None and new.id != win.id and new
+    new = wait_until(recreated, timeout, "the window re-created by F1", abort=run.ended)
+    wait_frames(counter, counter.frames() + 3, timeout, abort=run.ended)
+    return new
+
+
+def switch_lamp(run, counter, win, key, lamp):
+    """N or D, until the frames load the lamp of that time of day."""
+    before = counter.opens(lamp)
+    run.tap_until(key, win, lambda: counter.opens(lamp) > before, "frames with " + lamp)
+
+
+def soak(case, name, toggles, frames, timeout=60):
+    """The run itself; gives the early and the late sample."""
+    work = tempfile.mkdtemp(prefix="hallway-soak-")
+    try:
+        pic = os.path.join(work, "pic")
+        shutil.copytree(os.path.join(hd.Config.cwd, "pic"), pic)
+        with OpenCounter(pic) as counter, \
+                hd.HallwayRun(hd.Config.binary, screen=SCREEN, cwd=work, prefix=hd.Config.prefix,
+                              env=hd.Config.env, artifacts=hd.Config.artifacts, name=name,
+                              no_key=hd.Config.no_key, timeout=timeout) as run:
+            run.answer(START_CAPTION, "yes")
+            win = run.wait_viewer(FIRST_TITLE)
+            pid = viewer_pid(run)
+            per_toggle = frames // toggles
+            early = None
+            # Each toggle is followed by its share of the frames, so that no key comes
+            # while a new window is still taking the focus.
+            for done in range(1, toggles + 1):
+                win = toggle(run, counter, win, timeout)
+                wait_frames(counter, per_toggle * done, timeout, abort=run.ended)
+                if done == 2:  # night's lamps and lights, before the early sample
+                    switch_lamp(run, counter, win, "n", "ceilinglampnight.bmp")
+                if done == 4:
+                    switch_lamp(run, counter, win, "d", "ceilinglampday.bmp")
+                if done == min(EARLY_TOGGLES, toggles):
+                    early = Holdings.of(pid, run.x.conn, pic)
+            late = Holdings.of(pid, run.x.conn, pic)
+            drawn = counter.frames()
+            case.assertEqual(run.escape(win), 0, "exit code after Escape")
+            print("%s: %d frames, %d toggles\n  early: %r\n  late:  %r"
+                  % (name, drawn, toggles, early, late), file=sys.stderr)
+            return early, late, toggles - min(EARLY_TOGGLES, toggles)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def assert_nothing_grew(case, early, late, recreations):
+    case.assertIsNotNone(early.x, "the viewer's X client was not found")
+    case.assertEqual(late.x.get("WINDOW"), early.x.get("WINDOW"), "X windows")
+    case.assertEqual(late.x.get("GLXContext"), 1, "GLX contexts")
+    for kind in set(early.x) | set(late.x):
+        grown = late.x.get(kind, 0) - early.x.get(kind, 0)
+        allowed = recreations if kind == "COLORMAP" else 0
+        case.assertLessEqual(grown, allowed, "X resources of kind %s" % kind)
+    case.assertEqual(late.threads, early.threads, "threads")
+    case.assertEqual(late.fds, early.fds, "open file descriptors")
+    case.assertLessEqual(late.bitmap_fds, 2, "descriptors on the bitmaps")
+    case.assertLess(late.rss_kb - early.rss_kb, RSS_TOLERANCE_KB, "resident memory (kB)")

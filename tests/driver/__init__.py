@@ -1,0 +1,11 @@
+"""Drivers of the end-to-end, soak, Wine and packaging runs, and of tools/tour.py.
+
+    xdriver  a private Xvfb, programs started on it, windows, keys, clicks, pictures
+    viewer   the hallway viewer as a user meets it (HallwayRun), and the test scripts'
+             command line
+    soak     what a long run holds (memory, descriptors, X resources, frames drawn), and
+             the soak run shared by the Linux and the Wine soak
+    wine     a throw-away 32-bit Wine prefix and its probe of Windows' own view
+
+Tests import it as `driver` with tests/ on PYTHONPATH, which CTest sets for every suite.
+"""
