@@ -2,16 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
-// x86 processors get vector code for the 24-bit rows; the 32-bit build's baseline
-// includes SSE2 (cmake/compiler_flags.cmake), x86-64's always does.
-#if (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))) && defined(__GNUC__)
-#define HALLWAY_X86_SIMD 1
-#include <immintrin.h>
-#else
-#define HALLWAY_X86_SIMD 0
-#endif
+#include "render/bgr_swap.h"
+
 
 // The file comes from disk and is trusted for nothing: every field is checked against
 // the bytes that are really there before it is used, and all sizes are computed in 64
@@ -134,123 +127,6 @@ void RowIndexed1(const uint8_t* src, uint8_t* dst, size_t n, const uint32_t* pal
                      palette[b & 1]);
     }
     for (unsigned k = 0; i < n; ++i, ++k, dst += 3) StorePixel(dst, palette[*src >> (7 - k) & 1]);
-}
-
-// Byte j of a 48-byte block (16 pixels) takes its value from j+2, j or j-2: BGR becomes
-// RGB by three masked, shifted copies of the input.
-struct SwapMasks {
-    alignas(16) uint8_t fromNext[48];
-    alignas(16) uint8_t keep[48];
-    alignas(16) uint8_t fromPrevious[48];
-};
-
-constexpr SwapMasks MakeSwapMasks() {
-    SwapMasks m{};
-    for (int j = 0; j < 48; ++j) {
-        m.fromNext[j] = j % 3 == 0 ? 0xFF : 0;
-        m.keep[j] = j % 3 == 1 ? 0xFF : 0;
-        m.fromPrevious[j] = j % 3 == 2 ? 0xFF : 0;
-    }
-    return m;
-}
-
-constexpr SwapMasks kSwapMasks = MakeSwapMasks();
-
-// Pixels [from, n) one by one.
-void SwapTail(const uint8_t* src, uint8_t* dst, size_t from, size_t n) {
-    for (size_t i = from; i < n; ++i) {
-        dst[3 * i] = src[3 * i + 2];
-        dst[3 * i + 1] = src[3 * i + 1];
-        dst[3 * i + 2] = src[3 * i];
-    }
-}
-
-// Each SwapBlocks variant converts a leading part of a row and gives the number of
-// pixels it did; SwapTail does the rest. The mask variants read the two bytes before
-// src (masked out, but loaded): callers guarantee they exist, which holds for any row
-// of a file, since the headers precede the pixel bits. They do whole 48-byte blocks
-// whose byte 47+2 still lies in the row.
-#if HALLWAY_X86_SIMD
-// SSE2, which every x86-64 processor and the 32-bit build's baseline have: three
-// unaligned loads, masked and merged, per 16 bytes.
-size_t SwapBlocksSse2(const uint8_t* src, uint8_t* dst, size_t n) {
-    const size_t bytes = n * 3;
-    const size_t blocks = bytes >= 2 ? (bytes - 2) / 48 : 0;
-    const __m128i* next = reinterpret_cast<const __m128i*>(kSwapMasks.fromNext);
-    const __m128i* keep = reinterpret_cast<const __m128i*>(kSwapMasks.keep);
-    const __m128i* prev = reinterpret_cast<const __m128i*>(kSwapMasks.fromPrevious);
-    const __m128i n0 = _mm_load_si128(next), n1 = _mm_load_si128(next + 1), n2 = _mm_load_si128(next + 2);
-    const __m128i k0 = _mm_load_si128(keep), k1 = _mm_load_si128(keep + 1), k2 = _mm_load_si128(keep + 2);
-    const __m128i p0 = _mm_load_si128(prev), p1 = _mm_load_si128(prev + 1), p2 = _mm_load_si128(prev + 2);
-    auto part = [](const uint8_t* s, __m128i mn, __m128i mk, __m128i mp) {
-        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2)), mn);
-        const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), mk);
-        const __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 2)), mp);
-        return _mm_or_si128(_mm_or_si128(a, b), c);
-    };
-    for (size_t k = 0; k < blocks; ++k) {
-        const uint8_t* s = src + 48 * k;
-        __m128i* d = reinterpret_cast<__m128i*>(dst + 48 * k);
-        _mm_storeu_si128(d, part(s, n0, k0, p0));
-        _mm_storeu_si128(d + 1, part(s + 16, n1, k1, p1));
-        _mm_storeu_si128(d + 2, part(s + 32, n2, k2, p2));
-    }
-    return blocks * 16;
-}
-
-// SSSE3's byte shuffle swaps four pixels in one instruction: 16 bytes are loaded and
-// stored for every 12 converted, each store's last 4 bytes rewritten by the next one.
-__attribute__((target("ssse3"))) size_t SwapBlocksSsse3(const uint8_t* src, uint8_t* dst,
-                                                        size_t n) {
-    const size_t bytes = n * 3;
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
-    size_t i = 0;
-    // 16 pixels per round: four loads of 16 bytes starting 12 apart, the last ending 4
-    // bytes past the 48 converted, which must still lie in the row.
-    for (; i + 48 + 4 <= bytes; i += 48) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 12));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 24));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 36));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_shuffle_epi8(a, order));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 12), _mm_shuffle_epi8(b, order));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 24), _mm_shuffle_epi8(c, order));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 36), _mm_shuffle_epi8(d, order));
-    }
-    return i / 3;
-}
-#else
-// Elsewhere plain arrays of fixed length, which compilers turn into vector code.
-size_t SwapBlocksPortable(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t n) {
-    const size_t bytes = n * 3;
-    const size_t blocks = bytes >= 2 ? (bytes - 2) / 48 : 0;
-    for (size_t k = 0; k < blocks; ++k) {
-        const uint8_t* s = src + 48 * k;
-        uint8_t* d = dst + 48 * k;
-        for (int j = 0; j < 48; ++j)
-            d[j] = uint8_t((s[j + 2] & kSwapMasks.fromNext[j]) | (s[j] & kSwapMasks.keep[j]) |
-                           (s[j - 2] & kSwapMasks.fromPrevious[j]));
-    }
-    return blocks * 16;
-}
-#endif
-
-using SwapBlocks = size_t (*)(const uint8_t*, uint8_t*, size_t);
-
-// Chosen once, by what the processor running the program offers.
-SwapBlocks ChooseSwapBlocks() {
-#if HALLWAY_X86_SIMD
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("ssse3")) return SwapBlocksSsse3;
-    return SwapBlocksSse2;
-#else
-    return SwapBlocksPortable;
-#endif
-}
-
-void RowBgr24(const uint8_t* src, uint8_t* dst, size_t n) {
-    static const SwapBlocks swapBlocks = ChooseSwapBlocks();
-    SwapTail(src, dst, swapBlocks(src, dst, n), n);
 }
 
 uint32_t BgrxToRgb(uint32_t v) {
@@ -379,7 +255,11 @@ bool DecodeRle(const uint8_t* p, const uint8_t* end, bool fourBit, size_t width,
     return false;  // the data ended before the end-of-bitmap code
 }
 
+// ---- The steps of a decode ----
+
+// What the headers say, checked against the bytes that are there.
 struct Header {
+    uint32_t headerSize = 0;
     int64_t width = 0;
     int64_t height = 0;  // as stored: negative for a top-down file
     unsigned planes = 0;
@@ -387,6 +267,13 @@ struct Header {
     uint32_t compression = kBiRgb;
     uint32_t colorsUsed = 0;
     bool core = false;
+    // Derived from the fields above once they are accepted.
+    uint64_t rows = 0;  // the height without its sign
+    bool topDown = false;
+    bool rle = false;
+    uint64_t pixelOffset = 0;
+    size_t tableStart = 0;  // where the colour table (or after the masks) begins
+    uint64_t fileRow = 0;   // bytes per row in the file, padded to 4
 };
 
 bool ValidDepthAndCompression(const Header& h) {
@@ -405,130 +292,138 @@ bool ValidDepthAndCompression(const Header& h) {
     }
 }
 
-}  // namespace
-
-BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, LoadedImage** image) {
-    *image = nullptr;
+// Step 1: the file header and the 12- or 40-byte header after it, and their fields.
+// Leaves the pixel offset unchecked against the file's size (CheckSize does that).
+BitmapFailure ReadHeader(const uint8_t* bytes, size_t size, Header* h) {
     if (size < kFileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M')
         return BitmapFailure::UnknownFormat;
-    const uint32_t headerSize = Load32(bytes + kFileHeaderSize);
-    if (headerSize != kCoreHeaderSize && headerSize != kInfoHeaderSize)
+    h->headerSize = Load32(bytes + kFileHeaderSize);
+    if (h->headerSize != kCoreHeaderSize && h->headerSize != kInfoHeaderSize)
         return BitmapFailure::UnknownFormat;
-    if (size < kFileHeaderSize + headerSize) return BitmapFailure::ConversionError;
+    if (size < kFileHeaderSize + h->headerSize) return BitmapFailure::ConversionError;
 
     const uint8_t* info = bytes + kFileHeaderSize;
-    Header h;
-    if (headerSize == kCoreHeaderSize) {
-        h.core = true;
-        h.width = Load16(info + 4);
-        h.height = Load16(info + 6);
-        h.planes = Load16(info + 8);
-        h.bitCount = Load16(info + 10);
+    if (h->headerSize == kCoreHeaderSize) {
+        h->core = true;
+        h->width = Load16(info + 4);
+        h->height = Load16(info + 6);
+        h->planes = Load16(info + 8);
+        h->bitCount = Load16(info + 10);
     } else {
-        h.width = int32_t(Load32(info + 4));
-        h.height = int32_t(Load32(info + 8));
-        h.planes = Load16(info + 12);
-        h.bitCount = Load16(info + 14);
-        h.compression = Load32(info + 16);
-        h.colorsUsed = Load32(info + 32);
+        h->width = int32_t(Load32(info + 4));
+        h->height = int32_t(Load32(info + 8));
+        h->planes = Load16(info + 12);
+        h->bitCount = Load16(info + 14);
+        h->compression = Load32(info + 16);
+        h->colorsUsed = Load32(info + 32);
     }
-    const bool topDown = h.height < 0;
-    const uint64_t width = h.width > 0 ? uint64_t(h.width) : 0;
-    const uint64_t height = uint64_t(topDown ? -h.height : h.height);
-    const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
+    h->topDown = h->height < 0;
+    h->rows = uint64_t(h->topDown ? -h->height : h->height);
+    h->rle = h->compression == kBiRle8 || h->compression == kBiRle4;
+    const uint64_t width = h->width > 0 ? uint64_t(h->width) : 0;
     // The image's users size a packed row as width * 3 in int: keep that within int32.
-    if (h.planes != 1 || !ValidDepthAndCompression(h) || width == 0 || height == 0 ||
-        height > uint64_t(INT32_MAX) || width > uint64_t(INT32_MAX) / 3 || (rle && topDown))
+    if (h->planes != 1 || !ValidDepthAndCompression(*h) || width == 0 || h->rows == 0 ||
+        h->rows > uint64_t(INT32_MAX) || width > uint64_t(INT32_MAX) / 3 ||
+        (h->rle && h->topDown))
         return BitmapFailure::ConversionError;
 
-    const uint64_t pixelOffset = Load32(bytes + 10);
-    const size_t tableStart =
-        kFileHeaderSize + headerSize + (h.compression == kBiBitfields ? kMaskBytes : 0);
-    if (pixelOffset < tableStart || pixelOffset > size) return BitmapFailure::ConversionError;
-    const uint8_t* bits = bytes + pixelOffset;
-    const uint64_t available = size - pixelOffset;
+    h->pixelOffset = Load32(bytes + 10);
+    h->tableStart =
+        kFileHeaderSize + h->headerSize + (h->compression == kBiBitfields ? kMaskBytes : 0);
+    if (h->pixelOffset < h->tableStart) return BitmapFailure::ConversionError;
+    h->fileRow = (width * h->bitCount + 31) / 32 * 4;
+    return BitmapFailure::None;
+}
 
-    uint32_t palette[256] = {};
-    if (h.bitCount <= 8) {
-        const uint64_t entrySize = h.core ? 3 : 4;
-        const uint64_t full = uint64_t(1) << h.bitCount;
-        uint64_t count = h.colorsUsed == 0 || h.colorsUsed > full ? full : h.colorsUsed;
-        const uint64_t room = (pixelOffset - tableStart) / entrySize;
-        if (count > room) count = room;
-        for (uint64_t i = 0; i < count; ++i) {
-            const uint8_t* e = bytes + tableStart + i * entrySize;  // blue, green, red
-            palette[i] = uint32_t(e[2]) | uint32_t(e[1]) << 8 | uint32_t(e[0]) << 16;
-        }
+// The bytes the pixel bits need after the pixel offset, at least.
+uint64_t PixelBytesNeeded(const Header& h) {
+    const uint64_t width = uint64_t(h.width);
+    if (h.rle) return (width * h.rows + kRlePixelsPerByte - 1) / kRlePixelsPerByte;
+    // The last row may lack its padding.
+    return (h.rows - 1) * h.fileRow + (width * h.bitCount + 7) / 8;
+}
+
+// Step 2a: the colour table of an indexed image, padded with black to 256 entries.
+void ReadPalette(const uint8_t* bytes, const Header& h, uint32_t palette[256]) {
+    for (int i = 0; i < 256; ++i) palette[i] = 0;
+    if (h.bitCount > 8) return;
+    const uint64_t entrySize = h.core ? 3 : 4;
+    const uint64_t full = uint64_t(1) << h.bitCount;
+    uint64_t count = h.colorsUsed == 0 || h.colorsUsed > full ? full : h.colorsUsed;
+    const uint64_t room = (h.pixelOffset - h.tableStart) / entrySize;
+    if (count > room) count = room;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* e = bytes + h.tableStart + i * entrySize;  // blue, green, red
+        palette[i] = uint32_t(e[2]) | uint32_t(e[1]) << 8 | uint32_t(e[0]) << 16;
     }
+}
 
-    FieldTables fields;
-    bool plainBgrx = h.bitCount == 32;
-    if (h.bitCount == 16 || h.bitCount == 32) {
-        uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // 16 bits: 5-5-5
-        if (h.bitCount == 32) {
-            masks[0] = 0xFF0000;
-            masks[1] = 0x00FF00;
-            masks[2] = 0x0000FF;
-        }
-        if (h.compression == kBiBitfields) {
-            const uint8_t* m = bytes + kFileHeaderSize + headerSize;
-            for (int i = 0; i < 3; ++i) masks[i] = Load32(m + 4 * i);
-            plainBgrx = h.bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 &&
-                        masks[2] == 0x0000FF;
-        }
-        if (!plainBgrx && !MakeFieldTables(masks, h.bitCount / 8, &fields))
-            return BitmapFailure::ConversionError;
+// Step 2b: the channel masks of a 16- or 32-bit image, as tables; *plainBgrx when the
+// masks are the usual 8-8-8 ones of 32 bits, which need no tables.
+BitmapFailure ReadMasks(const uint8_t* bytes, const Header& h, FieldTables* fields,
+                        bool* plainBgrx) {
+    *plainBgrx = false;
+    if (h.bitCount != 16 && h.bitCount != 32) return BitmapFailure::None;
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // 16 bits: 5-5-5
+    if (h.bitCount == 32) {
+        masks[0] = 0xFF0000;
+        masks[1] = 0x00FF00;
+        masks[2] = 0x0000FF;
     }
-
-    // The file must hold what it claims before anything is allocated for it.
-    const uint64_t rowBits = width * h.bitCount;
-    const uint64_t fileRow = (rowBits + 31) / 32 * 4;
-    if (rle) {
-        if ((width * height + kRlePixelsPerByte - 1) / kRlePixelsPerByte > available)
-            return BitmapFailure::ConversionError;
-    } else {
-        const uint64_t lastRow = (rowBits + 7) / 8;
-        if (lastRow > available || height - 1 > (available - lastRow) / fileRow)
-            return BitmapFailure::ConversionError;
+    if (h.compression == kBiBitfields) {
+        const uint8_t* m = bytes + kFileHeaderSize + h.headerSize;
+        for (int i = 0; i < 3; ++i) masks[i] = Load32(m + 4 * i);
     }
+    *plainBgrx = h.bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 &&
+                 masks[2] == 0x0000FF;
+    if (!*plainBgrx && !MakeFieldTables(masks, h.bitCount / 8, fields))
+        return BitmapFailure::ConversionError;
+    return BitmapFailure::None;
+}
 
-    const uint64_t outRow = width * 3;
-    const uint64_t outBytes = outRow * height;
-    if (outBytes > SIZE_MAX) return BitmapFailure::OutOfMemory;
-    LoadedImage* result = new (std::nothrow) LoadedImage{int32_t(width), int32_t(height), nullptr};
-    if (!result) return BitmapFailure::OutOfMemory;
-    // RLE leaves skipped pixels untouched, so its buffer starts black.
-    result->pixels = static_cast<uint8_t*>(rle ? std::calloc(size_t(outBytes), 1)
-                                               : std::malloc(size_t(outBytes)));
-    if (!result->pixels) {
-        delete result;
-        return BitmapFailure::OutOfMemory;
+// Step 3: the file must hold what the headers claim before anything is allocated.
+BitmapFailure CheckSize(const Header& h, size_t size) {
+    if (h.pixelOffset > size || PixelBytesNeeded(h) > size - h.pixelOffset)
+        return BitmapFailure::ConversionError;
+    if (uint64_t(h.width) * 3 * h.rows > SIZE_MAX) return BitmapFailure::OutOfMemory;
+    return BitmapFailure::None;
+}
+
+// The record and its pixels, from one allocator; RLE leaves skipped pixels untouched,
+// so its buffer starts black.
+LoadedImage* NewImage(const Header& h) {
+    LoadedImage* image = static_cast<LoadedImage*>(std::malloc(sizeof(LoadedImage)));
+    if (!image) return nullptr;
+    image->width = int32_t(h.width);
+    image->height = int32_t(h.rows);
+    const size_t bytes = size_t(uint64_t(h.width) * 3 * h.rows);
+    image->pixels = static_cast<uint8_t*>(h.rle ? std::calloc(bytes, 1) : std::malloc(bytes));
+    if (!image->pixels) {
+        std::free(image);
+        return nullptr;
     }
+    return image;
+}
 
-    if (rle) {
-        if (!DecodeRle(bits, bits + available, h.compression == kBiRle4, size_t(width),
-                       size_t(height), palette, result->pixels)) {
-            FreeLoadedImage(result);
-            return BitmapFailure::ConversionError;
-        }
-        *image = result;
-        return BitmapFailure::None;
-    }
-
-    const size_t n = size_t(width);
-    const size_t rows = size_t(height);
+// Step 4: the rows of an uncompressed image, each converted to packed RGB.
+void ConvertRows(const uint8_t* bits, const Header& h, const uint32_t* palette,
+                 const FieldTables& fields, bool plainBgrx, LoadedImage* image) {
+    const size_t n = size_t(h.width);
+    const size_t rows = size_t(h.rows);
+    const size_t outRow = n * 3;
+    const size_t fileRow = size_t(h.fileRow);
     // Rows with no padding lie back to back in the file as in the output: one long row.
-    const bool oneRun = !topDown && fileRow == outRow && h.bitCount == 24;
+    const bool oneRun = !h.topDown && fileRow == outRow && h.bitCount == 24;
     for (size_t r = 0; r < (oneRun ? 1 : rows); ++r) {
         // Output row 0 is the picture's bottom row: the file's last row when top-down.
-        const uint8_t* src = bits + size_t(fileRow) * (topDown ? rows - 1 - r : r);
-        uint8_t* dst = result->pixels + size_t(outRow) * r;
+        const uint8_t* src = bits + fileRow * (h.topDown ? rows - 1 - r : r);
+        uint8_t* dst = image->pixels + outRow * r;
         switch (h.bitCount) {
             case 1: RowIndexed1(src, dst, n, palette); break;
             case 4: RowIndexed4(src, dst, n, palette); break;
             case 8: RowIndexed8(src, dst, n, palette); break;
             case 16: RowFields<2>(src, dst, n, fields); break;
-            case 24: RowBgr24(src, dst, oneRun ? n * rows : n); break;
+            case 24: SwapBgrRow(src, dst, oneRun ? n * rows : n); break;
             default:
                 if (plainBgrx)
                     RowBgrx32(src, dst, n);
@@ -537,6 +432,62 @@ BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, LoadedImage** imag
                 break;
         }
     }
+}
+
+}  // namespace
+
+void FreeLoadedImage(LoadedImage* image) {
+    if (!image) return;
+    std::free(image->pixels);
+    std::free(image);
+}
+
+BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, LoadedImage** image) {
+    *image = nullptr;
+    Header h;
+    BitmapFailure failure = ReadHeader(bytes, size, &h);
+    uint32_t palette[256];
+    FieldTables fields;
+    bool plainBgrx = false;
+    if (failure == BitmapFailure::None && h.pixelOffset > size)
+        failure = BitmapFailure::ConversionError;
+    if (failure == BitmapFailure::None) {
+        ReadPalette(bytes, h, palette);
+        failure = ReadMasks(bytes, h, &fields, &plainBgrx);
+    }
+    if (failure == BitmapFailure::None) failure = CheckSize(h, size);
+    if (failure != BitmapFailure::None) return failure;
+
+    LoadedImage* result = NewImage(h);
+    if (!result) return BitmapFailure::OutOfMemory;
+    const uint8_t* bits = bytes + h.pixelOffset;
+    if (h.rle) {
+        if (!DecodeRle(bits, bytes + size, h.compression == kBiRle4, size_t(h.width),
+                       size_t(h.rows), palette, result->pixels)) {
+            FreeLoadedImage(result);
+            return BitmapFailure::ConversionError;
+        }
+    } else {
+        ConvertRows(bits, h, palette, fields, plainBgrx, result);
+    }
     *image = result;
     return BitmapFailure::None;
+}
+
+BitmapExtent MeasureBitmap(const uint8_t* bytes, size_t size) {
+    const uint64_t minimum = kFileHeaderSize + 4;  // up to the header's size field
+    // Fewer bytes than the header's size field: a file being made may still become one.
+    if (size < minimum) {
+        const bool bmSoFar = (size < 1 || bytes[0] == 'B') && (size < 2 || bytes[1] == 'M');
+        return {bmSoFar ? minimum : size, false};
+    }
+    const uint32_t headerSize = Load32(bytes + kFileHeaderSize);
+    if (bytes[0] != 'B' || bytes[1] != 'M' ||
+        (headerSize != kCoreHeaderSize && headerSize != kInfoHeaderSize))
+        return {minimum, false};
+    uint64_t headers = kFileHeaderSize + headerSize;
+    if (size < headers) return {headers, false};
+    Header h;
+    if (ReadHeader(bytes, size, &h) != BitmapFailure::None) return {headers, false};
+    return {h.pixelOffset + PixelBytesNeeded(h), h.rle};
 }

@@ -1,13 +1,21 @@
-// Decoding of a whole bitmap file held in memory into a LoadedImage. Kept apart from
-// the file reading and the message boxes so that any byte buffer can be fed to it.
+// Decoding of a bitmap file held in memory into packed 24-bit RGB rows, bottom row
+// first. It stands alone, with no file, window or box: any byte buffer can be fed to it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "render/bitmap_loader.h"
+struct LoadedImage {
+    int32_t width;
+    int32_t height;
+    uint8_t* pixels;  // width * height * 3 bytes, rows bottom-up, no padding
+};
 
-// The ways a load can fail; each has one fixed text for the user (bitmap_loader.cpp).
+// Releases an image of DecodeBitmap's: the pixel buffer first, then the record, both
+// with the allocator that made them. Null is allowed.
+void FreeLoadedImage(LoadedImage* image);
+
+// The ways a decode can fail; each has one fixed text for the user (bitmap_loader.cpp).
 enum class BitmapFailure {
     None,
     OpenFailed,       // the file cannot be opened or read as a whole, or is empty
@@ -19,3 +27,22 @@ enum class BitmapFailure {
 // Decodes the size bytes at bytes. On success *image is a new image (free it with
 // FreeLoadedImage); on failure *image is null. Never reads outside [bytes, bytes+size).
 BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, LoadedImage** image);
+
+// The bytes at the start of a file that hold everything MeasureBitmap reads: the file
+// header, the longest header DecodeBitmap reads and its colour masks.
+constexpr size_t kBitmapHeadBytes = 14 + 40 + 12;
+
+// How far a file reaches, as far as its first bytes tell.
+struct BitmapExtent {
+    // The bytes DecodeBitmap needs to decode the image these headers describe: a file
+    // shorter than this is refused. Once the headers are refused, no more than they.
+    uint64_t needed;
+    // The image's bits run to the end of the file (a compressed stream, whose length
+    // only its end code tells): read it whole.
+    bool toTheEnd;
+};
+
+// Measures the file that begins with the size bytes at bytes (at most kBitmapHeadBytes
+// are read). Decoding the first min(file size, needed) bytes of a file gives what
+// decoding all of it gives, unless toTheEnd.
+BitmapExtent MeasureBitmap(const uint8_t* bytes, size_t size);

@@ -12,7 +12,6 @@
 #include <unistd.h>
 #endif
 
-#include "render/bitmap_decode.h"
 #include "window/platform.h"
 
 namespace {
@@ -160,10 +159,4 @@ LoadedImage* LoadBitmapImage(const char* path) {
     }
     if (!shownFailures.empty()) ForgetFailure(path);
     return image;
-}
-
-void FreeLoadedImage(LoadedImage* image) {
-    if (!image) return;
-    std::free(image->pixels);
-    delete image;
 }

@@ -3,15 +3,8 @@
 
 #include <cstdint>
 
-struct LoadedImage {
-    int32_t width;
-    int32_t height;
-    uint8_t* pixels;  // width * height * 3 bytes, rows bottom-up, no padding
-};
+#include "render/bitmap_decode.h"
 
 // A new image, or null after telling the user why in an "Error" box. The caller
 // releases the pixels with FreeLoadedImage.
 LoadedImage* LoadBitmapImage(const char* path);
-
-// Releases a loaded image: the pixel buffer first, then the record.
-void FreeLoadedImage(LoadedImage* image);

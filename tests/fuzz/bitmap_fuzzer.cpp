@@ -1,43 +1,21 @@
-// Feeds arbitrary bytes to the bitmap loader twice: to the decoder straight from
-// libFuzzer's exact-size buffer, where AddressSanitizer sees a read one byte past the
-// file, and through a file to LoadBitmapImage, whose kept file buffer would hide such
-// a read. Besides crashes it stops on a broken promise: an image whose buffer is shorter
-// than width x height x 3, a file load that disagrees with the decoder, or a box that
-// is missing, repeated or worded for another failure.
+// Feeds arbitrary bytes to the bitmap decoder, from libFuzzer's exact-size buffer, where
+// AddressSanitizer sees a read one byte past the file. Besides crashes it stops on a
+// broken promise: a result and image that disagree, an image whose buffer is shorter
+// than width x height x 3, or a file that decodes otherwise when cut where its headers
+// say the image ends (the loader reads no further than that).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "render/bitmap_decode.h"
-#include "render/bitmap_loader.h"
-#include "tests/fuzz/loader_box_stub.h"
 
 namespace {
-
-std::string directory;
-std::string path;
-bool lastLoadFailed = false;  // the loader shows a path's failure once until it loads
 
 void Fail(const char* what) {
     std::fprintf(stderr, "bitmap_fuzzer: %s\n", what);
     std::abort();
-}
-
-void RemoveDirectory() {
-    unlink(path.c_str());
-    rmdir(directory.c_str());
-}
-
-const char* TextOf(BitmapFailure failure) {
-    switch (failure) {
-        case BitmapFailure::UnknownFormat: return "Unknown DIB file format.";
-        case BitmapFailure::ConversionError: return "Image file conversion error.";
-        case BitmapFailure::OutOfMemory: return "Out of memory.";
-        default: return nullptr;  // the open text, with the path
-    }
 }
 
 // Reads every pixel byte, so that a buffer shorter than the image claims is caught here.
@@ -49,51 +27,35 @@ uint32_t CheckedSum(const LoadedImage* image) {
     return sum;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bitmap_fuzzer.XXXXXX";
-    if (!mkdtemp(pattern.data())) Fail("no temporary directory");
-    directory = pattern;
-    path = directory + "/input.bmp";
-    std::atexit(RemoveDirectory);
-    return 0;
+// Decodes size bytes; checks that the result and the image agree.
+BitmapFailure Decode(const uint8_t* data, size_t size, LoadedImage** image) {
+    const BitmapFailure failure = DecodeBitmap(data, size, image);
+    if ((failure == BitmapFailure::None) != (*image != nullptr))
+        Fail("the decoder's result and its image disagree");
+    return failure;
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    LoadedImage* decoded = nullptr;
-    const BitmapFailure failure = DecodeBitmap(data, size, &decoded);
-    if ((failure == BitmapFailure::None) != (decoded != nullptr))
-        Fail("the decoder's result and its image disagree");
+    LoadedImage* whole = nullptr;
+    const BitmapFailure failure = Decode(data, size, &whole);
+    const size_t head = size < kBitmapHeadBytes ? size : kBitmapHeadBytes;
+    const BitmapExtent extent = MeasureBitmap(data, head);
+    if (whole && size < extent.needed) Fail("an image from fewer bytes than its headers need");
 
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
-        Fail("cannot write the input file");
-    const int boxesBefore = loader_box_stub::BoxCount();
-    LoadedImage* loaded = LoadBitmapImage(path.c_str());
-    const int boxes = loader_box_stub::BoxCount() - boxesBefore;
-
-    if (loaded) {
-        if (!decoded) Fail("the file loaded where the decoder refused the bytes");
-        if (boxes != 0) Fail("a box for a file that loaded");
-        if (loaded->width != decoded->width || loaded->height != decoded->height ||
-            CheckedSum(loaded) != CheckedSum(decoded))
-            Fail("the file's image differs from the decoder's");
-        lastLoadFailed = false;
-    } else {
-        if (decoded) Fail("the file failed where the decoder gave an image");
-        if (boxes != (lastLoadFailed ? 0 : 1)) Fail("not exactly one box per failure");
-        // An empty file cannot be read as a whole: the open text, whatever the decoder said.
-        const char* text = size == 0 ? nullptr : TextOf(failure);
-        const std::string expected =
-            text ? std::string(text) : "Failed to open DIB file " + path + ".\n";
-        if (boxes == 1 && (loader_box_stub::LastText() != expected ||
-                           loader_box_stub::LastCaption() != "Error"))
-            Fail("the box's text does not match the failure");
-        lastLoadFailed = true;
+    if (!extent.toTheEnd && extent.needed < size) {
+        // A copy of exactly the bytes the loader reads, so a read past them is caught.
+        const std::vector<uint8_t> cut(data, data + extent.needed);
+        LoadedImage* part = nullptr;
+        if (Decode(cut.data(), cut.size(), &part) != failure)
+            Fail("the file cut where its headers say it ends decodes otherwise");
+        if (whole && (part->width != whole->width || part->height != whole->height ||
+                      CheckedSum(part) != CheckedSum(whole)))
+            Fail("the file cut where its headers say it ends gives another image");
+        FreeLoadedImage(part);
     }
-    FreeLoadedImage(loaded);
-    FreeLoadedImage(decoded);
+    if (whole) CheckedSum(whole);
+    FreeLoadedImage(whole);
     return 0;
 }
