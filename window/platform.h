@@ -69,7 +69,6 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define HIWORD(l) ((WORD)((((uint32_t)(l)) >> 16) & 0xFFFF))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((uint32_t)((WORD)(hi))) << 16)))
 #define MAKEINTRESOURCEA(i) ((LPCSTR)(uintptr_t)((WORD)(i)))
-#define MAKEINTATOM(i) ((LPCSTR)(uintptr_t)((WORD)(i)))
 
 struct POINT {
     LONG x;
@@ -171,10 +170,8 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 #define WM_NCDESTROY 0x0082
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
-#define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
-#define WM_SYSCHAR 0x0106
 #define WM_SYSCOMMAND 0x0112
 
 // WM_ACTIVATE low words.
@@ -187,12 +184,6 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 #define SIZE_MAXIMIZED 2
 
 // System commands.
-#define SC_SIZE 0xF000
-#define SC_MINIMIZE 0xF020
-#define SC_MAXIMIZE 0xF030
-#define SC_CLOSE 0xF060
-#define SC_KEYMENU 0xF100
-#define SC_RESTORE 0xF120
 #define SC_SCREENSAVE 0xF140
 #define SC_MONITORPOWER 0xF170
 
@@ -264,7 +255,6 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 #define WS_EX_WINDOWEDGE 0x00000100u
 #define WS_EX_APPWINDOW 0x00040000u
 
-#define SW_HIDE 0
 #define SW_SHOW 5
 
 #define IDI_WINLOGO MAKEINTRESOURCEA(32517)
@@ -301,7 +291,6 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 #define PFD_TYPE_RGBA 0
 #define PFD_MAIN_PLANE 0
 
-#define PM_NOREMOVE 0x0000u
 #define PM_REMOVE 0x0001u
 
 HMODULE GetModuleHandleA(LPCSTR moduleName);

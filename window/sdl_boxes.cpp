@@ -90,8 +90,11 @@ bool ShowBox(BoxRun& run) {
 void ReportOnStderr(const char* caption, const char* text, const std::string& why) {
     std::string message(text);
     if (message.empty() || message.back() != '\n') message += '\n';
+    // SDL's own words: why the box failed, and why its video did not start if it did not.
+    std::string reason = why.empty() ? "unknown reason" : why;
+    if (!State().videoError.empty()) reason += "; no video: " + State().videoError;
     std::fprintf(stderr, "%s: %s(no message box could be shown: %s)\n", caption, message.c_str(),
-                 why.empty() ? "unknown reason" : why.c_str());
+                 reason.c_str());
 }
 
 }  // namespace

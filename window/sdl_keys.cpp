@@ -127,21 +127,6 @@ UINT VirtualKeyOfCharacter(SDL_Keycode keycode) {
     }
 }
 
-void AppendLatin1(std::string& out, const std::string& utf8) {
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        uint32_t codePoint = length == 1   ? lead
-                             : length == 2 ? lead & 0x1Fu
-                             : length == 3 ? lead & 0x0Fu
-                                           : lead & 0x07u;
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        out.push_back(codePoint <= 0xFF ? static_cast<char>(codePoint) : '?');
-        i += length;
-    }
-}
-
 }  // namespace
 
 ScanCode PcScanCode(SDL_Scancode scancode) {
@@ -188,35 +173,6 @@ KeyMessage KeyMessageOf(const SDL_KeyboardEvent& event) {
     LPARAM lParam = KeyLParam(PcScanCode(event.keysym.scancode), keyUp, !keyUp && event.repeat,
                               system && alt);
     return {message, virtualKey, lParam};
-}
-
-std::string KeyCharacters(UINT virtualKey, Uint16 modifiers, const std::string& utf8Text) {
-    bool ctrl = modifiers & KMOD_CTRL;
-    bool alt = modifiers & KMOD_ALT;
-    switch (virtualKey) {
-        case VK_RETURN: return "\r";
-        case VK_BACK: return "\b";
-        case VK_TAB: return "\t";
-        case VK_ESCAPE: return "\x1b";
-        default: break;
-    }
-    if (ctrl && !alt) {
-        if (virtualKey >= 'A' && virtualKey <= 'Z') return std::string(1, char(virtualKey - 'A' + 1));
-        return "";
-    }
-    std::string out;
-    if (!utf8Text.empty()) {
-        AppendLatin1(out, utf8Text);
-        return out;
-    }
-    if (virtualKey >= 'A' && virtualKey <= 'Z') {
-        bool upper = ((modifiers & KMOD_SHIFT) != 0) != ((modifiers & KMOD_CAPS) != 0);
-        out.push_back(static_cast<char>(upper ? virtualKey : virtualKey - 'A' + 'a'));
-    } else if (((virtualKey >= '0' && virtualKey <= '9') && !(modifiers & KMOD_SHIFT)) ||
-               virtualKey == VK_SPACE) {
-        out.push_back(static_cast<char>(virtualKey));
-    }
-    return out;
 }
 
 }  // namespace sdl_layer

@@ -1,11 +1,8 @@
 // SDL keyboard events in Win32's terms: virtual-key codes, the key message and its
-// lParam, and the characters TranslateMessage makes from a key-down. Pure functions:
-// they need no display and no initialised SDL.
+// lParam. Pure functions: they need no display and no initialised SDL.
 #pragma once
 
 #include <SDL_events.h>
-
-#include <string>
 
 #include "window/platform.h"
 
@@ -37,11 +34,5 @@ struct KeyMessage {
 // The message an SDL key event becomes: WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP
 // for F10, Alt itself and keys pressed with Alt (not with Ctrl+Alt, which is AltGr).
 KeyMessage KeyMessageOf(const SDL_KeyboardEvent& event);
-
-// The characters TranslateMessage posts for a key-down of `virtualKey`: the control
-// character of Return, Backspace, Tab, Escape and Ctrl+letter; otherwise the text SDL
-// reported for the key (UTF-8, narrowed to Latin-1 with '?' beyond it); without such
-// text, a letter, digit or space of its own.
-std::string KeyCharacters(UINT virtualKey, Uint16 modifiers, const std::string& utf8Text);
 
 }  // namespace sdl_layer

@@ -1,9 +1,11 @@
 // Internal to the SDL layer: the records behind our Win32 handles and the helpers the
-// layer's files share. Nothing outside window/sdl_*.cpp includes this.
+// layer's files share. Nothing outside window/sdl_*.cpp and the layer's own tests
+// includes this.
 #pragma once
 
 #include <SDL.h>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,7 +17,6 @@ namespace sdl_layer {
 
 struct WindowClass {
     std::string name;
-    ATOM atom;
     WNDCLASSA info;  // info.lpszClassName points at `name`
 };
 
@@ -41,30 +42,41 @@ struct Context {
     SDL_GLContext gl = nullptr;
 };
 
+// Everything the layer holds, in one record: what Win32 keeps for a process.
 struct LayerState {
     std::map<std::string, WindowClass> classes;  // keyed by lower-case name
-    ATOM nextAtom = 0xC000;
+    int classesRegistered = 0;                     // gives each registration its atom
     std::map<HWND, Window> windows;
     std::map<HGLRC, Context> contexts;
+    std::deque<MSG> queue;  // posted messages and SDL's events, in order
+    bool quitPosted = false;
+    int quitCode = 0;
+    // Handles are numbers from this one counter: small even numbers that fit a 32-bit
+    // message parameter (WM_SETFOCUS carries a window handle) and are never reused.
+    uintptr_t lastHandle = 0x1000;
     HWND activeWindow = nullptr;
     HWND focusWindow = nullptr;
     std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
     int cursorCount = 0;
     int openBoxes = 0;  // message boxes whose modal loop runs
     bool videoReady = false;
+    std::string videoError;  // SDL's own words when its video could not start
 };
 
 LayerState& State();
 
-// Initialises SDL's video on first need; false when no display can be used.
+// Destroys every window and context, stops SDL's video and forgets all state: the layer
+// as at process start. For tests, which run many starts in one process.
+void ResetLayer();
+
+// Initialises SDL's video on first need; false when no display can be used, with SDL's
+// reason kept in videoError.
 bool EnsureVideo();
 
-// Handles are numbers from one counter, never reused, so a stale handle of any kind
-// names nothing.
-uintptr_t NextHandleValue();
+// A stale handle of any kind names nothing: each new one comes from the one counter.
 template <typename Handle>
 Handle NewHandle() {
-    return reinterpret_cast<Handle>(NextHandleValue());
+    return reinterpret_cast<Handle>(State().lastHandle += 4);
 }
 
 Window* FindWindow(HWND handle);

@@ -1,33 +1,10 @@
 // The thread's message queue: posted messages and SDL's events in one queue, taken by
-// PeekMessageA, translated and dispatched.
-#include <deque>
-
+// PeekMessageA and dispatched.
 #include "window/sdl_keys.h"
 #include "window/sdl_layer.h"
 
 namespace sdl_layer {
 namespace {
-
-struct Queued {
-    MSG msg;
-    std::string text;  // for a key-down: the characters SDL reported for it
-    Uint16 modifiers = 0;
-};
-
-struct MessageQueue {
-    std::deque<Queued> entries;
-    bool quitPosted = false;
-    int quitCode = 0;
-    // The key-down PeekMessageA handed out last, for TranslateMessage to find its text.
-    Queued lastKeyDown{};
-    // The SDL event converted last was a key-down at the queue's end.
-    bool keyDownAtEnd = false;
-};
-
-MessageQueue& Queue() {
-    static MessageQueue queue;
-    return queue;
-}
 
 POINT CursorPoint() {
     int x = 0, y = 0;
@@ -39,15 +16,7 @@ MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return MSG{window, message, wParam, lParam, SDL_GetTicks(), CursorPoint()};
 }
 
-bool IsKeyDown(UINT message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
-
-bool SameMessage(const MSG& a, const MSG& b) {
-    return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam &&
-           a.lParam == b.lParam && a.time == b.time;
-}
-
 void ConvertKey(const SDL_KeyboardEvent& event) {
-    Queue().keyDownAtEnd = false;
     // NOTE: X11 hands a new fullscreen window the keyboard focus some 200 ms after it is
     // shown, and SDL reports the keys of that gap with no window. On Win32 the window
     // has the keys from SetFocus on, so they go to the window that has our focus.
@@ -58,19 +27,7 @@ void ConvertKey(const SDL_KeyboardEvent& event) {
     if (!window || State().openBoxes > 0) return;
     KeyMessage key = KeyMessageOf(event);
     if (key.message == 0) return;
-    Queued entry{MakeMsg(window->handle, key.message, key.wParam, key.lParam), "",
-                 event.keysym.mod};
-    Queue().entries.push_back(entry);
-    Queue().keyDownAtEnd = IsKeyDown(key.message);
-}
-
-// SDL reports a key's text as an event of its own right after the key-down.
-void AttachText(const SDL_TextInputEvent& event) {
-    MessageQueue& queue = Queue();
-    if (!queue.keyDownAtEnd || queue.entries.empty()) return;
-    Queued& keyDown = queue.entries.back();
-    Window* window = FindWindowBySdlId(event.windowID);
-    if (window && keyDown.msg.hwnd == window->handle) keyDown.text += event.text;
+    State().queue.push_back(MakeMsg(window->handle, key.message, key.wParam, key.lParam));
 }
 
 void ConvertWindowEvent(const SDL_WindowEvent& event) {
@@ -104,41 +61,24 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void Convert(const SDL_Event& event) {
-    if (event.type != SDL_TEXTINPUT) Queue().keyDownAtEnd = false;
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             ConvertKey(event.key);
             break;
-        case SDL_TEXTINPUT:
-            AttachText(event.text);
-            Queue().keyDownAtEnd = false;
-            break;
         case SDL_WINDOWEVENT:
             ConvertWindowEvent(event.window);
             break;
-        // Mouse, quit and the rest have no message the viewer is offered.
+        // Text, mouse, quit and the rest have no message the viewer is offered.
         default:
             break;
     }
 }
 
-bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
-    // A window of (HWND)-1 asks for the thread's own messages only.
-    if (window == reinterpret_cast<HWND>(-1)) {
-        if (msg.hwnd) return false;
-    } else if (window && msg.hwnd != window) {
-        return false;
-    }
-    if (filterMin == 0 && filterMax == 0) return true;
-    return msg.message >= filterMin && msg.message <= filterMax;
-}
-
 }  // namespace
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Queue().entries.push_back(Queued{MakeMsg(window, message, wParam, lParam), "", 0});
-    Queue().keyDownAtEnd = false;
+    State().queue.push_back(MakeMsg(window, message, wParam, lParam));
 }
 
 void PumpSdlEvents() {
@@ -150,17 +90,16 @@ void PumpSdlEvents() {
 }
 
 void DiscardMessagesOf(HWND window) {
-    auto& entries = Queue().entries;
-    for (auto it = entries.begin(); it != entries.end();)
-        it = it->msg.hwnd == window ? entries.erase(it) : it + 1;
-    Queue().keyDownAtEnd = false;
+    auto& queue = State().queue;
+    for (auto it = queue.begin(); it != queue.end();)
+        it = it->hwnd == window ? queue.erase(it) : it + 1;
 }
 
 bool TakeQueuedMessage(MSG* msg) {
-    auto& entries = Queue().entries;
-    if (entries.empty()) return false;
-    *msg = entries.front().msg;
-    entries.pop_front();
+    auto& queue = State().queue;
+    if (queue.empty()) return false;
+    *msg = queue.front();
+    queue.pop_front();
     return true;
 }
 
@@ -168,49 +107,27 @@ bool TakeQueuedMessage(MSG* msg) {
 
 using namespace sdl_layer;
 
+// Offered as the viewer calls it: every message of the thread, removed. A window or
+// range filter, or a peek that leaves the message queued, takes nothing.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
-    if (!msg) return FALSE;
+    if (!msg || window || filterMin || filterMax || removeFlags != PM_REMOVE) return FALSE;
     PumpSdlEvents();  // never waits: takes only what SDL already has
-    MessageQueue& queue = Queue();
-    bool remove = removeFlags & PM_REMOVE;
-    for (auto it = queue.entries.begin(); it != queue.entries.end(); ++it) {
-        if (!Matches(it->msg, window, filterMin, filterMax)) continue;
-        *msg = it->msg;
-        if (remove) {
-            if (IsKeyDown(it->msg.message)) queue.lastKeyDown = *it;
-            queue.entries.erase(it);
-            queue.keyDownAtEnd = false;
-        }
-        return TRUE;
-    }
-    // WM_QUIT comes when nothing else is queued, whatever the range asked for.
-    if (queue.quitPosted && (!window || window == reinterpret_cast<HWND>(-1))) {
-        *msg = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
-        if (remove) queue.quitPosted = false;
-        return TRUE;
-    }
-    return FALSE;
+    if (TakeQueuedMessage(msg)) return TRUE;
+    // WM_QUIT comes when nothing else is queued.
+    LayerState& state = State();
+    if (!state.quitPosted) return FALSE;
+    *msg = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
+    state.quitPosted = false;
+    return TRUE;
 }
 
+// Character messages are not made: the viewer's procedure gives them to the default
+// handling, which does nothing with them.
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg) return FALSE;
-    if (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) return TRUE;
-    if (!IsKeyDown(msg->message)) return FALSE;
-    MessageQueue& queue = Queue();
-    std::string text;
-    Uint16 modifiers = State().videoReady ? static_cast<Uint16>(SDL_GetModState()) : 0;
-    if (SameMessage(queue.lastKeyDown.msg, *msg)) {
-        text = queue.lastKeyDown.text;
-        modifiers = queue.lastKeyDown.modifiers;
-    }
-    std::string characters = KeyCharacters(msg->wParam, modifiers, text);
-    UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    // Ahead of the queued input, as Win32 takes posted messages before input ones.
-    for (auto c = characters.rbegin(); c != characters.rend(); ++c) {
-        WPARAM code = static_cast<unsigned char>(*c);
-        queue.entries.push_front(Queued{MakeMsg(msg->hwnd, charMessage, code, msg->lParam), "", 0});
-    }
-    return TRUE;
+    UINT message = msg->message;
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
+           message == WM_SYSKEYUP;
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
@@ -220,6 +137,6 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 void PostQuitMessage(int exitCode) {
-    Queue().quitPosted = true;
-    Queue().quitCode = exitCode;
+    State().quitPosted = true;
+    State().quitCode = exitCode;
 }

@@ -1,5 +1,5 @@
-// The core of the SDL layer: its state, SDL's lazy start, handle lookup, message sending,
-// and the stock module, icon, cursor and cursor-count operations.
+// The core of the SDL layer: its state and its reset, SDL's lazy start, handle lookup,
+// message sending, and the module, stock icon, stock cursor and cursor-count operations.
 #include <cstdio>
 
 #include "window/sdl_layer.h"
@@ -9,6 +9,17 @@ namespace sdl_layer {
 LayerState& State() {
     static LayerState state;
     return state;
+}
+
+void ResetLayer() {
+    LayerState& state = State();
+    for (auto& [handle, context] : state.contexts) SDL_GL_DeleteContext(context.gl);
+    for (auto& [handle, window] : state.windows) SDL_DestroyWindow(window.sdl);
+    if (state.videoReady) {
+        SDL_GL_UnloadLibrary();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    state = LayerState{};
 }
 
 bool EnsureVideo() {
@@ -21,7 +32,10 @@ bool EnsureVideo() {
     // say); a Win32 fullscreen window stays, and only the viewer decides what it does.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.videoError = SDL_GetError();
+        return false;
+    }
     // NOTE: SDL unloads libGL when its last GL window goes; a context deleted after
     // its window would then call into a closed library. Holding the library ourselves
     // keeps it loaded for the whole run.
@@ -31,14 +45,6 @@ bool EnsureVideo() {
     state.videoReady = true;
     ApplyCursor();
     return true;
-}
-
-uintptr_t NextHandleValue() {
-    // Small even numbers: they fit a 32-bit message parameter (WM_SETFOCUS carries a
-    // window handle) and never collide with a real pointer.
-    static uintptr_t next = 0x1000;
-    next += 4;
-    return next;
 }
 
 Window* FindWindow(HWND handle) {
@@ -84,15 +90,11 @@ using namespace sdl_layer;
 
 namespace {
 
-// The program's module and the stock resources: tokens that only need to be non-null
-// and distinct.
+// The program's module and the two stock resources the viewer asks for: tokens that
+// only need to be non-null and distinct. SDL's default cursor is the arrow.
 char programModule;
-constexpr uintptr_t kStockBase = 0x00010000;
-
-bool IsStockId(LPCSTR name, WORD first, WORD last) {
-    uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    return id >= first && id <= last;
-}
+char winLogoIcon;
+char arrowCursor;
 
 }  // namespace
 
@@ -102,16 +104,15 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
     return reinterpret_cast<HMODULE>(&programModule);
 }
 
+// The program has no resources of its own; any other id is one Win32 would not find.
 HICON LoadIconA(HINSTANCE instance, LPCSTR iconName) {
-    // Stock icons (IDI_APPLICATION .. IDI_WINLOGO) only: the program has no resources.
-    if (instance || !IsStockId(iconName, 32512, 32517)) return nullptr;
-    return reinterpret_cast<HICON>(kStockBase + reinterpret_cast<uintptr_t>(iconName));
+    if (instance || iconName != IDI_WINLOGO) return nullptr;
+    return reinterpret_cast<HICON>(&winLogoIcon);
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
-    // Stock cursors (IDC_ARROW .. IDC_HELP); SDL's default cursor is the arrow.
-    if (instance || !IsStockId(cursorName, 32512, 32651)) return nullptr;
-    return reinterpret_cast<HCURSOR>(kStockBase + reinterpret_cast<uintptr_t>(cursorName));
+    if (instance || cursorName != IDC_ARROW) return nullptr;
+    return reinterpret_cast<HCURSOR>(&arrowCursor);
 }
 
 int ShowCursor(BOOL show) {

@@ -7,11 +7,11 @@
 namespace sdl_layer {
 namespace {
 
+constexpr WPARAM kCloseCommand = 0xF060;  // SC_CLOSE: what Alt+F4 asks for
+
 WPARAM HandleParam(HWND window) {
     return static_cast<WPARAM>(reinterpret_cast<uintptr_t>(window));
 }
-
-bool IsAtom(LPCSTR name) { return reinterpret_cast<uintptr_t>(name) <= 0xFFFF; }
 
 std::string ClassKey(LPCSTR name) {
     std::string key(name);
@@ -19,28 +19,13 @@ std::string ClassKey(LPCSTR name) {
     return key;
 }
 
-// A class by name (Win32 compares them without case) or by its atom.
+// A class by name; Win32 compares them without case. The layer gives out no atoms to
+// name a class by, so an integer in place of a name finds none.
 WindowClass* FindClass(LPCSTR name) {
-    if (!name) return nullptr;
+    if (!name || reinterpret_cast<uintptr_t>(name) <= 0xFFFF) return nullptr;
     auto& classes = State().classes;
-    if (IsAtom(name)) {
-        ATOM atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
-        for (auto& [key, windowClass] : classes)
-            if (windowClass.atom == atom) return &windowClass;
-        return nullptr;
-    }
     auto it = classes.find(ClassKey(name));
     return it == classes.end() ? nullptr : &it->second;
-}
-
-// Class atoms lie in 0xC000..0xFFFF, as Win32's do.
-ATOM NextAtom() {
-    LayerState& state = State();
-    for (;;) {
-        ATOM atom = state.nextAtom;
-        state.nextAtom = state.nextAtom == 0xFFFF ? 0xC000 : state.nextAtom + 1;
-        if (!FindClass(MAKEINTATOM(atom))) return atom;
-    }
 }
 
 HINSTANCE ProgramOr(HINSTANCE instance) {
@@ -79,23 +64,6 @@ void SendCurrentSize(HWND handle) {
     if (window->sizeKind != SIZE_MINIMIZED)
         SDL_GetWindowSize(window->sdl, &window->clientWidth, &window->clientHeight);
     Send(handle, WM_SIZE, window->sizeKind, SizeLParam(window->clientWidth, window->clientHeight));
-}
-
-LRESULT DefaultSystemCommand(HWND handle, WPARAM command) {
-    Window* window = FindWindow(handle);
-    if (!window) return 0;
-    switch (command) {
-        case SC_CLOSE: Send(handle, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: SDL_MinimizeWindow(window->sdl); break;
-        case SC_MAXIMIZE:
-            if (IsResizable(window->style)) SDL_MaximizeWindow(window->sdl);
-            break;
-        case SC_RESTORE: SDL_RestoreWindow(window->sdl); break;
-        // The screen saver stays off while our window exists; menus and the rest are not
-        // offered.
-        default: break;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -175,19 +143,18 @@ void SyncWindowSize(HWND handle, Delivery how) {
 using namespace sdl_layer;
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass) {
-    if (!windowClass || !windowClass->lpszClassName || IsAtom(windowClass->lpszClassName) ||
-        !windowClass->lpfnWndProc)
-        return 0;
-    if (FindClass(windowClass->lpszClassName)) return 0;
-    std::string key = ClassKey(windowClass->lpszClassName);
-    WindowClass& entry = State().classes[key];
-    entry.name = windowClass->lpszClassName;
-    entry.atom = NextAtom();
+    if (!windowClass || !windowClass->lpfnWndProc) return 0;
+    LPCSTR name = windowClass->lpszClassName;
+    if (!name || reinterpret_cast<uintptr_t>(name) <= 0xFFFF || FindClass(name)) return 0;
+    LayerState& state = State();
+    WindowClass& entry = state.classes[ClassKey(name)];
+    entry.name = name;
     entry.info = *windowClass;
     entry.info.lpszClassName = entry.name.c_str();
     entry.info.lpszMenuName = nullptr;  // not kept: no menus are offered
     entry.info.hInstance = ProgramOr(windowClass->hInstance);
-    return entry.atom;
+    // A nonzero atom in Win32's range of class atoms; it names nothing here.
+    return static_cast<ATOM>(0xC000 + state.classesRegistered++ % 0x4000);
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
@@ -277,35 +244,24 @@ BOOL DestroyWindow(HWND handle) {
 BOOL ShowWindow(HWND handle, int command) {
     Window* window = FindWindow(handle);
     if (!window) return FALSE;
+    // SW_SHOW is the one show command offered; the others change nothing.
+    if (command != SW_SHOW) return FALSE;
     bool wasVisible = window->visible;
-    switch (command) {
-        case SW_HIDE:
-            if (!wasVisible) return FALSE;
-            Send(handle, WM_SHOWWINDOW, FALSE, 0);
-            if (!(window = FindWindow(handle))) return TRUE;
-            SDL_HideWindow(window->sdl);
-            window->visible = false;
-            DeactivateWindow(handle, Delivery::Send);
-            return TRUE;
-        case SW_SHOW:
-            if (!wasVisible) {
-                Send(handle, WM_SHOWWINDOW, TRUE, 0);
-                if (!(window = FindWindow(handle))) return FALSE;
-                SDL_ShowWindow(window->sdl);
-                window->visible = true;
-            }
-            // Showing activates, on the screen as well: raised and given the keyboard.
-            SDL_RaiseWindow(window->sdl);
-            SDL_SetWindowInputFocus(window->sdl);
-            ActivateWindow(handle, Delivery::Send);
-            if ((window = FindWindow(handle)) && !window->shownBefore) {
-                window->shownBefore = true;
-                SendCurrentSize(handle);  // Win32 reports the size when first shown
-            }
-            return wasVisible;
-        default:
-            return FALSE;  // no other show commands are offered
+    if (!wasVisible) {
+        Send(handle, WM_SHOWWINDOW, TRUE, 0);
+        if (!(window = FindWindow(handle))) return FALSE;
+        SDL_ShowWindow(window->sdl);
+        window->visible = true;
     }
+    // Showing activates, on the screen as well: raised and given the keyboard.
+    SDL_RaiseWindow(window->sdl);
+    SDL_SetWindowInputFocus(window->sdl);
+    ActivateWindow(handle, Delivery::Send);
+    if ((window = FindWindow(handle)) && !window->shownBefore) {
+        window->shownBefore = true;
+        SendCurrentSize(handle);  // Win32 reports the size when first shown
+    }
+    return wasVisible;
 }
 
 BOOL SetForegroundWindow(HWND handle) {
@@ -342,11 +298,14 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             DestroyWindow(window);
             return 0;
         case WM_SYSCOMMAND:
-            // Win32 uses the low four bits of a system command internally.
-            return DefaultSystemCommand(window, wParam & 0xFFF0);
+            // Win32 uses the low four bits of a system command internally. Closing is
+            // the one command offered: the window has no system menu of ours, and
+            // minimising and maximising come from the window manager.
+            if ((wParam & 0xFFF0) == kCloseCommand) Send(window, WM_CLOSE, 0, 0);
+            return 0;
         case WM_SYSKEYDOWN:
             if (wParam == VK_F4 && (static_cast<uint32_t>(lParam) & (1u << 29)))
-                Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+                Send(window, WM_SYSCOMMAND, kCloseCommand, 0);
             return 0;
         default:
             return 0;

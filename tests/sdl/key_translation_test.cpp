@@ -5,7 +5,6 @@
 
 namespace {
 
-using sdl_layer::KeyCharacters;
 using sdl_layer::KeyMessage;
 using sdl_layer::KeyMessageOf;
 
@@ -146,45 +145,6 @@ TEST(KeyTranslation, EveryLetterAndDigitKeyHasItsCode) {
         key.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i);
         key.sym = SDL_SCANCODE_TO_KEYCODE(key.scancode);
         EXPECT_EQ(sdl_layer::VirtualKeyOf(key), static_cast<UINT>(VK_F1 + i));
-    }
-}
-
-struct CharacterCase {
-    const char* name;
-    UINT virtualKey;
-    Uint16 modifiers;
-    const char* text;  // what SDL reported for the key
-    const char* characters;
-};
-
-// clang-format off
-const CharacterCase kCharacterCases[] = {
-    {"text as SDL reported it", 'A', KMOD_NONE, "a", "a"},
-    {"shifted text", '1', KMOD_LSHIFT, "!", "!"},
-    {"letter without text", 'A', KMOD_NONE, "", "a"},
-    {"shifted letter without text", 'A', KMOD_RSHIFT, "", "A"},
-    {"caps lock", 'A', KMOD_CAPS, "", "A"},
-    {"shift under caps lock", 'A', KMOD_CAPS | KMOD_LSHIFT, "", "a"},
-    {"digit without text", '7', KMOD_NONE, "", "7"},
-    {"shifted digit without text: unknown, none", '7', KMOD_LSHIFT, "", ""},
-    {"space", VK_SPACE, KMOD_NONE, " ", " "},
-    {"return", VK_RETURN, KMOD_NONE, "", "\r"},
-    {"backspace", VK_BACK, KMOD_NONE, "", "\b"},
-    {"tab", VK_TAB, KMOD_NONE, "", "\t"},
-    {"escape", VK_ESCAPE, KMOD_NONE, "", "\x1b"},
-    {"ctrl+c", 'C', KMOD_LCTRL, "", "\x03"},
-    {"ctrl+digit", '2', KMOD_LCTRL, "", ""},
-    {"Latin-1 text", 'E', KMOD_NONE, "\xC3\xA9", "\xE9"},
-    {"beyond Latin-1", 'E', KMOD_NONE, "\xE2\x82\xAC", "?"},
-    {"function key", VK_F1, KMOD_NONE, "", ""},
-    {"arrow", VK_LEFT, KMOD_NONE, "", ""},
-};
-// clang-format on
-
-TEST(KeyTranslation, CharactersOfAKeyDown) {
-    for (const CharacterCase& c : kCharacterCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(KeyCharacters(c.virtualKey, c.modifiers, c.text), std::string(c.characters));
     }
 }
 

@@ -27,10 +27,11 @@ TEST(WindowClasses, RegisteredOnceAndUnregisteredOnce) {
     EXPECT_EQ(RegisterClassA(&otherCase), 0) << "class names ignore case";
     EXPECT_TRUE(UnregisterClassA("RegistryOnce", program));
     EXPECT_FALSE(UnregisterClassA("RegistryOnce", program)) << "no longer registered";
-    atom = RegisterClassA(&windowClass);
-    EXPECT_NE(atom, 0) << "free again after unregistering";
-    EXPECT_TRUE(UnregisterClassA(MAKEINTATOM(atom), nullptr))
-        << "by its atom; a null instance is the program";
+    EXPECT_NE(RegisterClassA(&windowClass), 0) << "free again after unregistering";
+    EXPECT_FALSE(UnregisterClassA(reinterpret_cast<LPCSTR>(uintptr_t{atom}), nullptr))
+        << "no class is named by its atom";
+    EXPECT_TRUE(UnregisterClassA("registryonce", nullptr))
+        << "by its name in any case; a null instance is the program";
     EXPECT_FALSE(UnregisterClassA("RegistryOnce", program));
 }
 
@@ -72,6 +73,9 @@ TEST(StockHandles, ProgramIconAndCursor) {
     // The program has no resources of its own.
     EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), IDI_WINLOGO), nullptr);
     EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(7)), nullptr);
+    // Only the stock resources the viewer asks for.
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(32512)), nullptr);
+    EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(32513)), nullptr);
 }
 
 TEST(Cursor, ShowCursorKeepsTheDisplayCount) {
@@ -89,16 +93,10 @@ TEST(ThreadMessages, QuitComesOnceWithItsCodeAfterEverythingQueued) {
     PostQuitMessage(3);
     MSG keyDown{nullptr, WM_KEYDOWN, 'A', 0x001E0001, 0, {0, 0}};
     EXPECT_TRUE(TranslateMessage(&keyDown));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE))
+        << "filters are not offered: nothing is taken";
 
-    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_CHAR)) << "PM_NOREMOVE leaves it queued";
-    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_CHAR));
-    EXPECT_EQ(msg.wParam, static_cast<WPARAM>('a'));
-    EXPECT_EQ(msg.lParam, 0x001E0001) << "the key's lParam";
-
-    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE))
-        << "WM_QUIT passes any range";
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "no character came first";
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(msg.wParam, 3u);
     EXPECT_EQ(DispatchMessageA(&msg), 0) << "thread messages have no procedure";
@@ -110,10 +108,8 @@ TEST(ThreadMessages, TranslateReportsKeyMessagesOnly) {
     EXPECT_TRUE(TranslateMessage(&keyUp));
     MSG size{nullptr, WM_SIZE, 0, 0, 0, {0, 0}};
     EXPECT_FALSE(TranslateMessage(&size));
-    MSG arrow{nullptr, WM_KEYDOWN, VK_LEFT, 0x014B0001, 0, {0, 0}};
-    EXPECT_TRUE(TranslateMessage(&arrow));
     MSG msg{};
-    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "keys without characters";
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "no characters are made";
 }
 
 }  // namespace

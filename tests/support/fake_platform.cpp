@@ -36,7 +36,6 @@ struct ContextRecord {
 struct QueueEntry {
     enum class Kind { WindowMessage, ThreadMessage, Idle, Action } kind;
     Message message;
-    HWND window;  // set for WM_CHAR; other window messages go to the newest live window
     std::function<void()> action;
 };
 
@@ -191,26 +190,6 @@ void SendScripted(const std::string& function, HWND window) {
     }
 }
 
-// The character a key-down makes without modifiers, or 0.
-char CharacterOf(WPARAM key) {
-    if (key >= 'A' && key <= 'Z') return static_cast<char>(key - 'A' + 'a');
-    if (key >= '0' && key <= '9') return static_cast<char>(key);
-    switch (key) {
-        case VK_SPACE:
-            return ' ';
-        case VK_RETURN:
-            return '\r';
-        case VK_TAB:
-            return '\t';
-        case VK_BACK:
-            return '\b';
-        case VK_ESCAPE:
-            return 27;
-        default:
-            return 0;
-    }
-}
-
 // ---- The queue ----
 
 BOOL HandOut(MSG* out, HWND window, const Message& m, const std::string& note = "") {
@@ -299,17 +278,17 @@ void SendDuring(const std::string& function, std::vector<Message> messages, bool
 }
 
 void QueueMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    fake.queue.push_back({QueueEntry::Kind::WindowMessage, {message, wParam, lParam}, nullptr, {}});
+    fake.queue.push_back({QueueEntry::Kind::WindowMessage, {message, wParam, lParam}, {}});
 }
 void QueueThreadMessage(UINT message, WPARAM wParam) {
-    fake.queue.push_back({QueueEntry::Kind::ThreadMessage, {message, wParam, 0}, nullptr, {}});
+    fake.queue.push_back({QueueEntry::Kind::ThreadMessage, {message, wParam, 0}, {}});
 }
 void QueueIdle(int passes) {
     for (int i = 0; i < passes; ++i)
-        fake.queue.push_back({QueueEntry::Kind::Idle, {0, 0, 0}, nullptr, {}});
+        fake.queue.push_back({QueueEntry::Kind::Idle, {0, 0, 0}, {}});
 }
 void QueueAction(std::function<void()> action) {
-    fake.queue.push_back({QueueEntry::Kind::Action, {0, 0, 0}, nullptr, std::move(action)});
+    fake.queue.push_back({QueueEntry::Kind::Action, {0, 0, 0}, std::move(action)});
 }
 
 void SetIdleGuard(int idlePassesAfterScript) { fake.idleGuard = idlePassesAfterScript; }
@@ -461,7 +440,7 @@ BOOL ShowWindow(HWND window, int command) {
     WindowRecord* w = LiveWindow(window);
     if (!w) return FALSE;
     const bool wasVisible = w->visible;
-    w->visible = command != SW_HIDE;
+    if (command == SW_SHOW) w->visible = true;
     SendScripted("ShowWindow", window);
     return wasVisible ? TRUE : FALSE;
 }
@@ -572,7 +551,7 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
         if (remove) fake.queue.pop_front();
         HWND target = nullptr;
         if (entry.kind == QueueEntry::Kind::WindowMessage)
-            target = entry.window ? entry.window : NewestLiveWindow();
+            target = NewestLiveWindow();
         return HandOut(msg, target, entry.message);
     }
     // As on Win32, the quit message comes out once no other message is ahead of it.
@@ -589,17 +568,13 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
     return FALSE;
 }
 
+// Makes no character messages: the viewer's procedure leaves them to the default handling.
 BOOL TranslateMessage(const MSG* msg) {
     Called("TranslateMessage", MessageId(msg->message));
-    if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP && msg->message != WM_SYSKEYDOWN &&
-        msg->message != WM_SYSKEYUP)
-        return FALSE;
-    const char character = CharacterOf(msg->wParam);
-    if (msg->message == WM_KEYDOWN && character != 0) {
-        const Message typed{WM_CHAR, static_cast<WPARAM>(character), msg->lParam};
-        fake.queue.push_front({QueueEntry::Kind::WindowMessage, typed, msg->hwnd, {}});
-    }
-    return TRUE;
+    return msg->message == WM_KEYDOWN || msg->message == WM_KEYUP ||
+                   msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSKEYUP
+               ? TRUE
+               : FALSE;
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {

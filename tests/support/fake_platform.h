@@ -31,8 +31,7 @@
 // - PeekMessageA hands out the scripted queue in order (messages for the newest live window
 //   unless addressed to the thread); a scripted idle pass or an empty queue gives FALSE.
 //   A posted quit comes out once no message is ahead of it, as on Win32.
-// - TranslateMessage puts the WM_CHAR of a letter, digit, space, Return, Tab, Backspace or
-//   Escape key-down at the front of the queue.
+// - TranslateMessage makes no character messages, as the SDL layer makes none.
 // - DefWindowProcA answers WM_CLOSE by destroying the window, as Win32's default does.
 // - Guard, so that no test can hang: once the script has run out, PeekMessageA allows
 //   SetIdleGuard(n) idle passes (kDefaultIdleGuard until set) and then hands out WM_QUIT

@@ -166,11 +166,11 @@ TEST_F(WindowProc, DefaultHandledMessages) {
     const Case cases[] = {
         {"screen saver with low bits set", WM_SYSCOMMAND, SC_SCREENSAVE | 0x1, 0},
         {"monitor power with low bits set", WM_SYSCOMMAND, SC_MONITORPOWER | 0xF, 2},
-        {"another system command", WM_SYSCOMMAND, SC_MINIMIZE, 0},
+        {"another system command (minimise)", WM_SYSCOMMAND, 0xF020, 0},
         {"F10", WM_SYSKEYDOWN, VK_F10, 0},
         {"Alt with a key", WM_SYSKEYDOWN, 'A', kAltHeld},
         {"system key up", WM_SYSKEYUP, VK_UP, kAltHeld},
-        {"character", WM_CHAR, 'a', 0},
+        {"character (WM_CHAR)", 0x0102, 'a', 0},
         {"destroyed", WM_DESTROY, 0, 0},
         {"paint", WM_PAINT, 0, 0},
         {"erase background", WM_ERASEBKGND, 0x1234, 0},
