@@ -4,6 +4,33 @@
 // fixed-width stand-ins for just the types, constants and functions that shell/,
 // window/render_window.* and the bitmap loader call; the window/sdl_*.cpp files
 // implement them on SDL2 (and tests link a scriptable fake instead).
+//
+// What the SDL layer gives, and where:
+//   sdl_platform.cpp  GetModuleHandleA (the program only), LoadIconA (IDI_WINLOGO only),
+//                     LoadCursorA (IDC_ARROW only), ShowCursor (Win32's display count)
+//   sdl_windows.cpp   RegisterClassA, UnregisterClassA (by name, not while a window of
+//                     the class lives), AdjustWindowRectEx, CreateWindowExA (WM_NCCREATE,
+//                     WM_CREATE, WM_SIZE), DestroyWindow (deactivation, WM_DESTROY,
+//                     WM_NCDESTROY), ShowWindow (SW_SHOW), SetForegroundWindow, SetFocus,
+//                     GetFocus, DefWindowProcA (WM_CLOSE destroys; Alt+F4 closes)
+//   sdl_gl.cpp        GetDC, ReleaseDC (the window's own DC), ChoosePixelFormat and
+//                     SetPixelFormat (one format, index 1, set once per window),
+//                     wglCreateContext, wglMakeCurrent, wglDeleteContext, SwapBuffers
+//   sdl_display.cpp   ChangeDisplaySettingsA (CDS_FULLSCREEN: for this program only)
+//   sdl_messages.cpp  PeekMessageA (never waits; WM_QUIT after what is queued),
+//                     TranslateMessage, DispatchMessageA, PostQuitMessage
+//   sdl_boxes.cpp     MessageBoxA (MB_OK and MB_YESNO, with Win32's modal loop; on
+//                     standard error when no box can be shown)
+//   sdl_main.cpp      main, which calls WinMain
+//   sdl_keys.cpp, sdl_rules.cpp  the translations and rules above that need no display
+//
+// What it does not copy: class atoms (a class is named by its name only), other stock
+// icons and cursors and any resources of the program, show commands other than
+// SW_SHOW, system commands other than closing, PeekMessageA's window and range filters
+// and PM_NOREMOVE (such a call takes nothing), character messages (TranslateMessage
+// makes none), CREATESTRUCT (message parameters are 32 bits), menus and child windows
+// (a parent is only checked), the screen's DC, and box styles other than MB_OK and
+// MB_YESNO. Each of these fails as Win32 fails, or is not declared here.
 #pragma once
 
 #ifdef _WIN32
