@@ -1,8 +1,9 @@
 # Install rules and packages for users.
 #
-# Linux: the binary in bin/, the pictures in share/hallway/pic and a menu entry that
-# starts the viewer in share/hallway, because the program reads pic/ relative to its
-# working directory. Packages: .deb and .tar.gz (cpack in the build directory).
+# Linux: the binary in lib/hallway/, off the PATH, the pictures in share/hallway/pic,
+# and on the PATH a launcher, bin/hallway, that starts the binary in share/hallway,
+# because the program reads pic/ relative to its working directory; the menu entry
+# runs the launcher. Packages: .deb and .tar.gz (cpack in the build directory).
 # Windows: hallway.exe with pic/ beside it, packed as a zip.
 
 set(CPACK_PACKAGE_NAME hallway)
@@ -30,20 +31,19 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
-  include(GNUInstallDirs)
-  set(HALLWAY_DATA_SUBDIR ${CMAKE_INSTALL_DATADIR}/hallway)
-  install(TARGETS hallway RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${_hallway_pictures} DESTINATION ${HALLWAY_DATA_SUBDIR}/pic)
+  # The launcher finds the binary and the pictures at these places below its prefix.
+  install(TARGETS hallway RUNTIME DESTINATION lib/hallway)
+  install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/hallway-launcher.sh DESTINATION bin RENAME hallway)
+  install(FILES ${_hallway_pictures} DESTINATION share/hallway/pic)
 
-  # The entry names absolute paths, known only when installing: the prefix of a
-  # package differs from the one configured here.
+  # The entry names the launcher's absolute path, known only when installing: the
+  # prefix of a package differs from the one configured here.
   set(_desktop ${CMAKE_CURRENT_BINARY_DIR}/hallway.desktop)
   install(CODE "
-    set(HALLWAY_INSTALLED_BINARY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/hallway\")
-    set(HALLWAY_INSTALLED_DATA \"\${CMAKE_INSTALL_PREFIX}/${HALLWAY_DATA_SUBDIR}\")
+    set(HALLWAY_INSTALLED_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/bin/hallway\")
     configure_file(\"${CMAKE_CURRENT_LIST_DIR}/hallway.desktop.in\" \"${_desktop}\" @ONLY)
   ")
-  install(FILES ${_desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${_desktop} DESTINATION share/applications)
 
   set(CPACK_GENERATOR DEB TGZ)
   # Stage with DESTDIR, so that the install step above sees the package's real prefix.

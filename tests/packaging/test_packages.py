@@ -1,5 +1,5 @@
-"""The packages as users get them: the .deb and .tar.gz unpacked, their menu entry
-followed to a textured hallway, and the Windows zip's contents.
+"""The packages as users get them: the .deb and .tar.gz unpacked, their launcher
+started from another folder to a textured hallway, and the Windows zip's contents.
 
     /usr/bin/python3 tests/packaging/test_packages.py [--linux-build DIR]
         [--win32-build DIR] [unittest options]
@@ -10,6 +10,7 @@ scripts/build-windows's zip. Unpacks into temporary directories; installs nothin
 
 import glob
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -54,8 +55,9 @@ def desktop_entry(path):
 class LinuxPackages(unittest.TestCase):
 
     def check_unpacked(self, root, prefix):
-        """The menu entry of the tree unpacked at `root` starts the viewer in its data
-        directory, and the viewer shows textured walls there."""
+        """The tree unpacked at `root` holds the viewer off the PATH and a launcher on
+        it, which the menu entry runs; started from another folder, the launcher shows
+        textured walls."""
         entries = glob.glob(os.path.join(root, prefix.lstrip("/"), "share/applications/*.desktop"))
         self.assertEqual(len(entries), 1, entries)
         check = subprocess.run(["desktop-file-validate", entries[0]], capture_output=True, text=True,
@@ -64,25 +66,37 @@ class LinuxPackages(unittest.TestCase):
         entry = desktop_entry(entries[0])
         self.assertEqual(entry.get("Type"), "Application")
         self.assertEqual(entry.get("Terminal"), "false")
-        self.assertEqual(entry["Exec"], prefix + "/bin/hallway")
-        self.assertEqual(entry["Path"], prefix + "/share/hallway")
-        binary = root + entry["Exec"]
-        workdir = root + entry["Path"]
-        self.assertTrue(os.access(binary, os.X_OK), binary)
-        self.assertEqual(set(os.listdir(os.path.join(workdir, "pic"))), PICTURES)
+        self.assertEqual(entry["Exec"], prefix + "/bin/hallway", "the launcher")
+        self.assertNotIn("Path", entry, "the launcher, not the entry, picks the folder")
+        usr = os.path.join(root, prefix.lstrip("/"))
+        self.assertEqual(sorted(os.listdir(os.path.join(usr, "bin"))), ["hallway"])
+        self.assertTrue(os.access(os.path.join(usr, "lib/hallway/hallway"), os.X_OK))
+        self.assertEqual(set(os.listdir(os.path.join(usr, "share/hallway/pic"))), PICTURES)
 
-        with hd.HallwayRun(binary, screen=(1024, 768), cwd=workdir, name="package") as run:
-            run.answer(START_CAPTION, "no")
-            win = run.wait_viewer(FIRST_TITLE)  # fails on untextured walls
-            run.tap("Escape", win)
-            self.assertEqual(run.wait_exit(), 0)
+        launcher = root + entry["Exec"]
+        with tempfile.TemporaryDirectory() as elsewhere:  # no pic/ here
+            with hd.HallwayRun(launcher, screen=(1024, 768), cwd=elsewhere, name="package") as run:
+                run.answer(START_CAPTION, "no")
+                win = run.wait_viewer(FIRST_TITLE)  # fails on untextured walls
+                self.assertEqual(run.escape(win), 0)
 
-    def test_deb_installs_into_usr_with_a_menu_entry_that_finds_the_pictures(self):
+    def test_launcher_without_its_pictures_folder_says_so(self):
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "bin"))
+            launcher = os.path.join(root, "bin", "hallway")
+            shutil.copy(os.path.join(hd.PROJECT_ROOT, "cmake", "hallway-launcher.sh"), launcher)
+            ran = subprocess.run([launcher], capture_output=True, text=True, timeout=60)
+        self.assertEqual(ran.returncode, 1)
+        self.assertIn("share/hallway", ran.stderr)
+
+    def test_deb_installs_into_usr_with_a_launcher_that_finds_the_pictures(self):
         deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
-        fields = subprocess.run(["dpkg-deb", "-f", deb, "Package", "Architecture", "Depends"],
-                                check=True, capture_output=True, text=True, timeout=60).stdout
-        self.assertIn("Package: hallway", fields)
-        self.assertIn("libsdl2", fields, "the package asks for the libraries the binary needs")
+        package = subprocess.run(["dpkg-deb", "-f", deb, "Package"], check=True, capture_output=True,
+                                 text=True, timeout=60).stdout.strip()
+        self.assertEqual(package, "hallway")
+        depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True, capture_output=True,
+                                 text=True, timeout=60).stdout
+        self.assertIn("libsdl2", depends, "the package asks for the libraries the binary needs")
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
             self.check_unpacked(root, "/usr")
