@@ -54,6 +54,10 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Beside the libraries the binary links (found by shlibdeps): SDL opens libGL.so.1
+  # at run time, and libGL dispatches to a GLX vendor; without both no pixel format
+  # is found. Mesa's vendor, or any other that provides one.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0 | libglx-vendor")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "First-person OpenGL viewer of a short lit hallway\n Walk with the arrow keys, switch day and night with D and N, toggle\n fullscreen with F1 and leave with Escape.")
 endif()

@@ -94,9 +94,14 @@ class LinuxPackages(unittest.TestCase):
         package = subprocess.run(["dpkg-deb", "-f", deb, "Package"], check=True, capture_output=True,
                                  text=True, timeout=60).stdout.strip()
         self.assertEqual(package, "hallway")
+        # Each dependency as its set of alternatives, versions left out.
         depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True, capture_output=True,
                                  text=True, timeout=60).stdout
-        self.assertIn("libsdl2", depends, "the package asks for the libraries the binary needs")
+        wanted = [{alt.split("(")[0].strip() for alt in dep.split("|")} for dep in depends.split(",")]
+        # What the binary links, and what SDL opens at run time: libGL and a GLX vendor,
+        # any vendor's (the clean install shows that these are enough).
+        for needed in ({"libsdl2-2.0-0"}, {"libgl1"}, {"libglx-mesa0", "libglx-vendor"}):
+            self.assertIn(needed, wanted, depends)
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
             self.check_unpacked(root, "/usr")

@@ -1,0 +1,196 @@
+"""The .deb installed as a user installs it, into a clean minimal Debian: a chroot of
+Debian's own packages (mmdebstrap's apt variant: the essential set and apt), where apt
+brings in only what the package declares (no recommends); then `hallway` typed in the
+user's home folder there must show the textured hallway on a private X server.
+
+    PYTHONPATH=tests /usr/bin/python3 tests/packaging/test_clean_install.py
+        [--linux-build DIR] [unittest options]
+
+Needs root (chroot and mounts), mmdebstrap, and the Debian mirror this machine's apt
+uses. The chroot's tarball is kept in DIR/clean-chroot and made again when the apt
+sources change; every run unpacks a fresh copy of it and removes that afterwards. The
+mounts the chroot needs (/dev, /proc) live in a private mount namespace of each
+command, so they end with it and are never seen outside.
+"""
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION
+
+LINUX_BUILD = [os.path.join(hd.PROJECT_ROOT, "build", "linux")]
+VARIANT = "apt"
+
+# Runs "$@" after the chroot's mounts, in the mount namespace that unshare made for it.
+IN_CHROOT = r'''root=$1; shift
+mount --rbind /dev "$root/dev" && mount -t proc proc "$root/proc" && exec chroot "$root" "$@"'''
+
+
+def chroot_command(root, argv):
+    """argv run inside the chroot at `root`, its mounts private to it."""
+    return ["unshare", "--mount", "--propagation", "private", "--",
+            "sh", "-c", IN_CHROOT, "sh", root] + list(argv)
+
+
+def os_release():
+    fields = {}
+    with open("/etc/os-release") as f:
+        for line in f:
+            if "=" in line:
+                key, value = line.rstrip("\n").split("=", 1)
+                fields[key] = value.strip('"')
+    return fields
+
+
+def debian_sources(codename):
+    """The host's apt sources of Debian's own suites for this release, as one-line
+    entries ("deb URI SUITE COMPONENT..."): the same mirror the machine already uses."""
+    entries = []
+    paths = ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*"))
+    for path in paths:
+        if not os.path.isfile(path):
+            continue
+        with open(path) as f:
+            text = f.read()
+        if path.endswith(".sources"):
+            # deb822: stanzas of fields, separated by blank lines.
+            for stanza in text.split("\n\n"):
+                fields = {}
+                for line in stanza.splitlines():
+                    if ":" in line and not line.startswith(("#", " ")):
+                        key, value = line.split(":", 1)
+                        fields[key.strip().lower()] = value.split()
+                if "deb" not in fields.get("types", []) or fields.get("enabled", ["yes"]) == ["no"]:
+                    continue
+                for uri in fields.get("uris", []):
+                    for suite in fields.get("suites", []):
+                        entries.append((uri, suite, fields.get("components", [])))
+        elif path.endswith(".list"):
+            for line in text.splitlines():
+                words = line.split("#", 1)[0].split()
+                if words[:1] != ["deb"]:
+                    continue
+                words = words[1:]
+                if words and words[0].startswith("["):
+                    while not words[0].endswith("]"):
+                        words.pop(0)
+                    words.pop(0)
+                if len(words) >= 3:
+                    entries.append((words[0], words[1], words[2:]))
+    suites = {codename, codename + "-updates", codename + "-security"}
+    lines = []
+    for uri, suite, components in entries:
+        ours = [c for c in components if c == "main"]
+        line = "deb %s %s %s" % (uri, suite, " ".join(ours))
+        if suite in suites and ours and line not in lines:
+            lines.append(line)
+    return lines
+
+
+def base_tarball(cache_dir, codename, sources):
+    """The clean chroot as a tarball in cache_dir, made with mmdebstrap unless one made
+    from the same sources is there."""
+    os.makedirs(cache_dir, exist_ok=True)
+    tarball = os.path.join(cache_dir, "debian-%s-%s.tar" % (codename, VARIANT))
+    key_file = tarball + ".sources"
+    key = "\n".join(sources) + "\n"
+    if os.path.isfile(tarball) and os.path.isfile(key_file):
+        with open(key_file) as f:
+            if f.read() == key:
+                return tarball
+    partial = tarball + ".partial"
+    if os.path.exists(partial):  # left by a run that was stopped
+        os.remove(partial)
+    made = subprocess.run(["mmdebstrap", "--quiet", "--mode=root", "--format=tar", "--variant=" + VARIANT,
+                           codename, partial] + sources,
+                          capture_output=True, text=True, timeout=900)
+    if made.returncode != 0:
+        raise AssertionError("mmdebstrap failed (%d): %s" % (made.returncode, made.stderr[-3000:]))
+    os.replace(partial, tarball)
+    with open(key_file, "w") as f:
+        f.write(key)
+    return tarball
+
+
+class CleanDebianInstall(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise AssertionError("the clean install needs root (chroot and mounts)")
+        if shutil.which("mmdebstrap") is None:
+            raise AssertionError("mmdebstrap is missing (scripts/install-deps installs it)")
+        debs = glob.glob(os.path.join(LINUX_BUILD[0], "hallway_*_*.deb"))
+        if len(debs) != 1:
+            raise AssertionError("expected one .deb in %s, found %r (build the packages first)"
+                                 % (LINUX_BUILD[0], debs))
+        codename = os_release().get("VERSION_CODENAME", "bookworm")
+        sources = debian_sources(codename)
+        if not sources:
+            raise AssertionError("no apt source of Debian's %s in /etc/apt" % codename)
+        cache = os.path.join(LINUX_BUILD[0], "clean-chroot")
+        tarball = base_tarball(cache, codename, sources)
+
+        cls.root = tempfile.mkdtemp(prefix="root-", dir=cache)
+        try:
+            subprocess.run(["tar", "-xf", tarball, "-C", cls.root], check=True, timeout=300)
+            shutil.copy(debs[0], os.path.join(cls.root, "tmp"))
+            shutil.copy("/etc/resolv.conf", os.path.join(cls.root, "etc", "resolv.conf"))
+            deb = "/tmp/" + os.path.basename(debs[0])
+            # As a user would: apt resolves the package's dependencies from the mirror.
+            cls.install = subprocess.run(
+                chroot_command(cls.root, ["env", "DEBIAN_FRONTEND=noninteractive", "sh", "-c",
+                                          "apt-get update -qq && apt-get install -y -qq "
+                                          "--no-install-recommends " + deb]),
+                capture_output=True, text=True, timeout=900)
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        root = getattr(cls, "root", None)
+        if root and os.path.isdir(root):
+            with open("/proc/self/mountinfo") as f:
+                mounted = [line for line in f if (" " + root) in line]
+            if mounted:  # never remove through a mount into the host
+                raise AssertionError("still mounted below %s: %r" % (root, mounted))
+            shutil.rmtree(root)
+
+    def in_chroot(self, *argv):
+        return subprocess.run(chroot_command(self.root, argv), capture_output=True, text=True,
+                              timeout=120)
+
+    def test_apt_installs_the_deb_with_what_it_declares(self):
+        self.assertEqual(self.install.returncode, 0, self.install.stdout + self.install.stderr)
+        status = self.in_chroot("dpkg-query", "-W", "-f=${Status}", "hallway")
+        self.assertEqual(status.stdout, "install ok installed", status.stderr)
+        found = self.in_chroot("sh", "-c", "command -v hallway")
+        self.assertEqual(found.stdout.strip(), "/usr/bin/hallway", "the launcher on the PATH")
+
+    def test_hallway_typed_in_the_home_folder_shows_the_textured_hallway(self):
+        self.assertEqual(self.install.returncode, 0, "the install failed")
+        # A fresh login's environment but for the display; the command ($0) is looked up
+        # on that PATH, from the home folder.
+        login = ('cd /root && exec env -i DISPLAY="$DISPLAY" HOME=/root '
+                 'PATH=/usr/local/bin:/usr/bin:/bin "$0"')
+        prefix = chroot_command(self.root, ["sh", "-c", login])
+        with hd.HallwayRun("hallway", prefix=prefix, screen=(1024, 768), name="clean-install") as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)  # fails on untextured walls
+            self.assertEqual(run.escape(win), 0)
+
+
+if __name__ == "__main__":
+    import argparse
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--linux-build", default=LINUX_BUILD[0])
+    args, rest = parser.parse_known_args()
+    LINUX_BUILD[0] = os.path.abspath(args.linux_build)
+    unittest.main(argv=[sys.argv[0], "-v"] + rest)
