@@ -3,28 +3,6 @@
 #include <SDL_pixels.h>
 
 namespace sdl_layer {
-namespace {
-
-// Win32's system metrics at 96 dpi: a sizing frame with its padding, a fixed dialog
-// frame, a thin border, the caption and the menu bar.
-constexpr LONG kSizingFrame = 8;
-constexpr LONG kDialogFrame = 3;
-constexpr LONG kThinBorder = 1;
-constexpr LONG kCaption = 23;
-constexpr LONG kMenuBar = 20;
-
-}  // namespace
-
-RECT FrameInsets(DWORD style, bool menu) {
-    LONG side = (style & WS_THICKFRAME)  ? kSizingFrame
-                : (style & WS_DLGFRAME) ? kDialogFrame
-                : (style & WS_BORDER)   ? kThinBorder
-                                        : 0;
-    LONG top = side;
-    if ((style & WS_CAPTION) == WS_CAPTION) top += kCaption;
-    if (menu) top += kMenuBar;
-    return RECT{side, top, side, side};
-}
 
 SDL_Point ClientSizeOf(int width, int height, DWORD style, bool menu) {
     RECT frame = FrameInsets(style, menu);

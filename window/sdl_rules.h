@@ -7,16 +7,15 @@
 
 #include <vector>
 
+#include "window/frame_metrics.h"
 #include "window/platform.h"
 
 namespace sdl_layer {
 
-// The frame Win32 would draw around a client area of this style. On X11 the window
-// manager draws the real frame outside our window; these fixed metrics only keep
-// AdjustWindowRectEx and CreateWindowExA exact inverses of each other.
-RECT FrameInsets(DWORD style, bool menu);
-
 // The client size CreateWindowExA gives a window whose outer size is width x height.
+// On X11 the window manager draws the real frame outside our window; the fixed metrics
+// of window/frame_metrics.h only keep AdjustWindowRectEx and CreateWindowExA exact
+// inverses of each other.
 SDL_Point ClientSizeOf(int width, int height, DWORD style, bool menu);
 
 // The window style bits that become SDL window flags.

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "window/frame_metrics.h"
+
 using namespace fake_platform;
 
 namespace {
@@ -15,12 +17,6 @@ enum HandleKind : uintptr_t { kWindow = 1, kDc, kContext, kInstance, kIcon, kCur
 constexpr uintptr_t kKindShift = 24;
 constexpr uintptr_t kNumberMask = (uintptr_t{1} << kKindShift) - 1;
 
-// Win32 values of style bits the fake's frame arithmetic looks at.
-constexpr DWORD kCaptionStyle = 0x00C00000u;     // WS_CAPTION
-constexpr DWORD kThickFrameStyle = 0x00040000u;  // WS_THICKFRAME
-constexpr LONG kFrameWidth = 8;
-constexpr LONG kCaptionHeight = 23;
-constexpr LONG kMenuHeight = 20;
 constexpr int kPeeksAfterGuardBeforeAbort = 1000;
 
 struct DcRecord {
@@ -390,14 +386,11 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
                              std::to_string(rect->right) + "," + std::to_string(rect->bottom) +
                              " style=" + Hex(style) + (menu ? " menu" : "") + " ex=" + Hex(exStyle);
     if (Called("AdjustWindowRectEx", args)) return FALSE;
-    if (style & kThickFrameStyle) {
-        rect->left -= kFrameWidth;
-        rect->top -= kFrameWidth;
-        rect->right += kFrameWidth;
-        rect->bottom += kFrameWidth;
-    }
-    if ((style & kCaptionStyle) == kCaptionStyle) rect->top -= kCaptionHeight;
-    if (menu) rect->top -= kMenuHeight;
+    const RECT frame = FrameInsets(style, menu);
+    rect->left -= frame.left;
+    rect->top -= frame.top;
+    rect->right += frame.right;
+    rect->bottom += frame.bottom;
     return TRUE;
 }
 
