@@ -1,4 +1,6 @@
-# The unit suite cross-built for 32-bit Windows, run under Wine by CTest.
+# The unit suite cross-built for 32-bit Windows, run under Wine by CTest, in the posix
+# thread variant that its googletest needs.
+set(HALLWAY_MINGW_THREADS posix)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-i686.cmake)
 
 # The suite's stand-ins define the Win32 and OpenGL entry points themselves. Declared

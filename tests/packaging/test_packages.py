@@ -11,7 +11,6 @@ scripts/build-windows's zip. Unpacks into temporary directories; installs nothin
 import glob
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -21,6 +20,7 @@ import zipfile
 
 from driver import viewer as hd
 from driver.viewer import FIRST_TITLE, START_CAPTION
+from pe_image import PeImage
 
 BUILD = os.path.join(hd.PROJECT_ROOT, "build")
 # Where the packages are; build/linux and build/win32 unless given.
@@ -114,37 +114,55 @@ class LinuxPackages(unittest.TestCase):
             self.check_unpacked(root, "/usr/local")
 
 
-def pe_imports(data):
-    """Subsystem and imported DLL names (lower case) of a 32-bit PE image."""
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[:2] != b"MZ" or data[pe:pe + 4] != b"PE\0\0":
-        raise AssertionError("not a PE image")
-    machine, sections, _, _, _, opt_size = struct.unpack_from("<HHIIIH", data, pe + 4)
-    opt = pe + 24
-    magic = struct.unpack_from("<H", data, opt)[0]
-    subsystem = struct.unpack_from("<H", data, opt + 68)[0]
-    import_rva = struct.unpack_from("<I", data, opt + 96 + 8)[0]
-    table = []
-    for i in range(sections):
-        s = opt + opt_size + 40 * i
-        vsize, vaddr, rsize, raw = struct.unpack_from("<IIII", data, s + 8)
-        table.append((vaddr, max(vsize, rsize), raw))
+# Functions of the system DLLs that Windows XP does not have, by DLL: what the
+# compiler's runtimes and our code must not import for the exe to start on XP. Any
+# msvcrt function of the "secure" _s family counts too: they came with Vista's msvcrt.
+AFTER_XP = {
+    "kernel32.dll": {
+        # time, thread pools, processors
+        "GetTickCount64", "GetSystemTimePreciseAsFileTime", "QueryThreadCycleTime",
+        "QueryProcessCycleTime", "GetCurrentProcessorNumber", "GetLogicalProcessorInformationEx",
+        "CreateThreadpoolWork", "SubmitThreadpoolWork", "CloseThreadpoolWork",
+        "CreateThreadpoolTimer", "SetThreadpoolTimer", "FlushProcessWriteBuffers",
+        # slim reader/writer locks, condition variables, one-time initialisation
+        "InitializeSRWLock", "AcquireSRWLockExclusive", "AcquireSRWLockShared",
+        "ReleaseSRWLockExclusive", "ReleaseSRWLockShared", "TryAcquireSRWLockExclusive",
+        "TryAcquireSRWLockShared", "InitializeConditionVariable", "SleepConditionVariableCS",
+        "SleepConditionVariableSRW", "WakeConditionVariable", "WakeAllConditionVariable",
+        "InitOnceInitialize", "InitOnceExecuteOnce", "InitOnceBeginInitialize", "InitOnceComplete",
+        "InitializeCriticalSectionEx", "CreateEventExA", "CreateEventExW", "CreateMutexExA",
+        "CreateMutexExW", "CreateSemaphoreExA", "CreateSemaphoreExW", "CreateWaitableTimerExW",
+        # fiber-local storage
+        "FlsAlloc", "FlsFree", "FlsGetValue", "FlsSetValue",
+        # files and processes
+        "GetFileInformationByHandleEx", "SetFileInformationByHandle", "GetFinalPathNameByHandleA",
+        "GetFinalPathNameByHandleW", "CreateSymbolicLinkA", "CreateSymbolicLinkW", "CancelIoEx",
+        "CancelSynchronousIo", "GetQueuedCompletionStatusEx", "SetFileCompletionNotificationModes",
+        "QueryFullProcessImageNameA", "QueryFullProcessImageNameW", "GetThreadId",
+        "GetProcessIdOfThread", "GetErrorMode", "GetThreadErrorMode", "SetThreadErrorMode",
+        "SetDefaultDllDirectories", "AddDllDirectory", "RemoveDllDirectory",
+        "RaiseFailFastException", "K32GetProcessMemoryInfo", "K32EnumProcessModules",
+        # locale names
+        "CompareStringEx", "LCMapStringEx", "GetLocaleInfoEx", "GetUserDefaultLocaleName",
+        "LocaleNameToLCID", "LCIDToLocaleName", "GetDynamicTimeZoneInformation",
+    },
+    "user32.dll": {
+        "SetProcessDPIAware", "IsProcessDPIAware", "GetDpiForWindow", "GetDpiForSystem",
+        "SetProcessDpiAwarenessContext", "ChangeWindowMessageFilter", "ChangeWindowMessageFilterEx",
+        "RegisterTouchWindow", "GetGestureInfo", "AddClipboardFormatListener",
+        "ShutdownBlockReasonCreate", "RegisterPowerSettingNotification",
+    },
+    "gdi32.dll": {"D3DKMTOpenAdapterFromHdc", "D3DKMTCloseAdapter"},
+    "msvcrt.dll": {"_fseeki64", "_ftelli64", "_get_errno", "_set_errno", "_aligned_msize"},
+}
 
-    def offset(rva):
-        for vaddr, size, raw in table:
-            if vaddr <= rva < vaddr + size:
-                return rva - vaddr + raw
-        raise AssertionError("rva %#x outside the sections" % rva)
-    names = []
-    at = offset(import_rva)
-    while True:
-        name_rva = struct.unpack_from("<I", data, at + 12)[0]
-        if name_rva == 0:
-            break
-        start = offset(name_rva)
-        names.append(data[start:data.index(b"\0", start)].decode().lower())
-        at += 20
-    return machine, magic, subsystem, names
+
+def zip_member(build, name):
+    """A file of the Windows zip's one folder."""
+    archive = one(os.path.join(build, "hallway-*-win32.zip"))
+    with zipfile.ZipFile(archive) as z:
+        top = z.namelist()[0].split("/")[0]
+        return z.read(top + "/" + name)
 
 
 class WindowsZip(unittest.TestCase):
@@ -158,17 +176,33 @@ class WindowsZip(unittest.TestCase):
             top = tops.pop()
             self.assertIn(top + "/hallway.exe", names)
             self.assertEqual({n[len(top) + 5:] for n in names if n.startswith(top + "/pic/")}, PICTURES)
-            machine, magic, subsystem, dlls = pe_imports(z.read(top + "/hallway.exe"))
+            exe = PeImage(z.read(top + "/hallway.exe"))
             guide = z.read(top + "/README.txt").decode("ascii")
         # Notepad of older Windows shows only CRLF lines as lines.
         self.assertNotIn("\n", guide.replace("\r\n", ""), "CRLF line ends")
         for needed in ("pic\\", "Escape", "F1", "Tavrin GL", "Unknown DIB file format."):
             self.assertIn(needed, guide)
-        self.assertEqual(machine, 0x14C, "a 32-bit x86 program")
-        self.assertEqual(magic, 0x10B, "PE32")
-        self.assertEqual(subsystem, 2, "the GUI subsystem: no console window")
-        self.assertLessEqual(set(dlls), SYSTEM_DLLS, "no runtime DLLs to ship")
-        self.assertIn("opengl32.dll", dlls)
+        self.assertEqual(exe.machine, 0x14C, "a 32-bit x86 program")
+        self.assertEqual(exe.subsystem, 2, "the GUI subsystem: no console window")
+        self.assertLessEqual(set(exe.imports), SYSTEM_DLLS, "no runtime DLLs to ship")
+        self.assertIn("opengl32.dll", exe.imports)
+
+    def test_exe_imports_nothing_newer_than_windows_xp_and_says_it_runs_there(self):
+        exe = PeImage(zip_member(DIRS["win32"], "hallway.exe"))
+        # The list is read at all: functions the viewer is known to call.
+        for dll, function in (("gdi32.dll", "ChoosePixelFormat"), ("user32.dll", "CreateWindowExA"),
+                              ("kernel32.dll", "GetModuleHandleA")):
+            self.assertIn(function, exe.imports.get(dll, []))
+        newer = sorted("%s!%s" % (dll, f) for dll, functions in exe.imports.items() for f in functions
+                       if f in AFTER_XP.get(dll, ()) or (dll == "msvcrt.dll" and f.endswith("_s")))
+        self.assertEqual(newer, [], "imports that Windows XP lacks")
+        by_ordinal = sorted("%s!%s" % (dll, f) for dll, functions in exe.imports.items()
+                            for f in functions if f.startswith("#"))
+        self.assertEqual(by_ordinal, [], "imports by ordinal, which the list cannot check")
+        # Windows XP is 5.1: the oldest system the header names, for the loader and for
+        # the tools that read it.
+        self.assertEqual(exe.subsystem_version, (5, 1))
+        self.assertEqual(exe.os_version, (5, 1))
 
 
 if __name__ == "__main__":
