@@ -12,6 +12,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "First-person OpenGL viewer of a short lit
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Hallway developers <hallway@localhost>")
 set(CPACK_STRIP_FILES ON)
+set(HALLWAY_COPYRIGHT "Copyright (C) 2026 the Hallway developers")
 
 set(_hallway_pictures
   ${PROJECT_SOURCE_DIR}/pic/try.bmp
@@ -22,6 +23,13 @@ set(_hallway_pictures
 )
 
 if(WIN32)
+  # Version information and the icon (drawn by tools/make_pictures --icon) in the exe.
+  enable_language(RC)
+  set(HALLWAY_ICON ${CMAKE_CURRENT_LIST_DIR}/hallway.ico)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/hallway.rc.in ${CMAKE_CURRENT_BINARY_DIR}/hallway.rc @ONLY)
+  target_sources(hallway PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/hallway.rc)
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/hallway.rc APPEND PROPERTY OBJECT_DEPENDS ${HALLWAY_ICON})
+
   # Unzipped anywhere, the exe finds pic\ beside it when started from its folder.
   install(TARGETS hallway RUNTIME DESTINATION .)
   install(FILES ${_hallway_pictures} DESTINATION pic)

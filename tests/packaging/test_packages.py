@@ -10,6 +10,7 @@ scripts/build-windows's zip. Unpacks into temporary directories; installs nothin
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,7 +21,7 @@ import zipfile
 
 from driver import viewer as hd
 from driver.viewer import FIRST_TITLE, START_CAPTION
-from pe_image import PeImage
+from pe_image import RT_GROUP_ICON, RT_ICON, RT_VERSION, PeImage, ico_images, icon_group, version_info
 
 BUILD = os.path.join(hd.PROJECT_ROOT, "build")
 # Where the packages are; build/linux and build/win32 unless given.
@@ -157,6 +158,11 @@ AFTER_XP = {
 }
 
 
+def project_version():
+    with open(os.path.join(hd.PROJECT_ROOT, "CMakeLists.txt")) as f:
+        return re.search(r"project\(hallway VERSION ([0-9.]+)", f.read()).group(1)
+
+
 def zip_member(build, name):
     """A file of the Windows zip's one folder."""
     archive = one(os.path.join(build, "hallway-*-win32.zip"))
@@ -203,6 +209,39 @@ class WindowsZip(unittest.TestCase):
         # the tools that read it.
         self.assertEqual(exe.subsystem_version, (5, 1))
         self.assertEqual(exe.os_version, (5, 1))
+
+    def test_exe_carries_version_information_and_its_icon(self):
+        exe = PeImage(zip_member(DIRS["win32"], "hallway.exe"))
+        versions = exe.resources.get(RT_VERSION, {})
+        self.assertEqual(len(versions), 1, "one version resource")
+        fixed, strings = version_info(next(iter(versions.values())))
+        version = project_version()
+        self.assertEqual(fixed, tuple(int(n) for n in version.split(".")) + (0,))
+        self.assertEqual(strings.get("ProductName"), "Hallway")
+        self.assertEqual(strings.get("ProductVersion"), version)
+        self.assertEqual(strings.get("FileVersion"), version)
+        self.assertEqual(strings.get("OriginalFilename"), "hallway.exe")
+        self.assertIn("hallway", strings.get("FileDescription", "").lower())
+        self.assertRegex(strings.get("LegalCopyright", ""), r"^Copyright \(C\) 20\d\d the Hallway developers$")
+
+        # The icon Explorer shows is the first group's: our own, as the picture tool
+        # draws it, every size of it in the exe.
+        groups = exe.resources.get(RT_GROUP_ICON, {})
+        self.assertEqual(len(groups), 1, "one icon group")
+        entries = icon_group(next(iter(groups.values())))
+        with tempfile.TemporaryDirectory() as out:
+            drawn = os.path.join(out, "hallway.ico")
+            subprocess.run([os.path.join(DIRS["linux"], "make_pictures"), "--icon", drawn], check=True,
+                           timeout=60)
+            with open(drawn, "rb") as f:
+                images = ico_images(f.read())
+        with open(os.path.join(hd.PROJECT_ROOT, "cmake", "hallway.ico"), "rb") as f:
+            self.assertEqual(ico_images(f.read()), images, "cmake/hallway.ico is the tool's drawing")
+        self.assertEqual(sorted((w, h, bits) for w, h, bits, _ in entries), sorted(images))
+        self.assertEqual({(w, h) for w, h, _ in images}, {(16, 16), (32, 32), (48, 48)})
+        for w, h, bits, icon_id in entries:
+            self.assertEqual(exe.resources.get(RT_ICON, {}).get(icon_id), images[(w, h, bits)],
+                             "the %dx%d image" % (w, h))
 
 
 if __name__ == "__main__":
