@@ -85,7 +85,6 @@ void TextureStep(const char* path, int slot) {
     glBindTexture(GL_TEXTURE_2D, textureSlots[slot]);
 }
 
-const Normal kUp = {0.0f, 1.0f, 0.0f};
 const Normal kFacingRight = {1.0f, 0.0f, 0.0f};
 const Normal kFacingLeft = {-1.0f, 0.0f, 0.0f};
 

@@ -3,7 +3,8 @@
 // On Windows this is the system's own <windows.h>. Elsewhere it declares our own
 // fixed-width stand-ins for just the types, constants and functions that shell/,
 // window/render_window.* and the bitmap loader call; the window/sdl_*.cpp files
-// implement them on SDL2 (and tests link a scriptable fake instead).
+// implement them on SDL2, the window/web_*.cpp files on a web page (below the SDL
+// layer's list), and tests link a scriptable fake instead.
 //
 // What the SDL layer gives, and where:
 //   sdl_platform.cpp  GetModuleHandleA (the program only), LoadIconA (IDI_WINLOGO only),

@@ -63,15 +63,6 @@ var HallwayPageLibrary = {
       return lParam | 0;
     },
 
-    // The character TranslateMessage makes of a key-down, or 0.
-    keyCharacter: function(e, vk) {
-      if (vk === 0x0D || vk === 0x08 || vk === 0x09 || vk === 0x1B) return vk;
-      if (e.ctrlKey && !e.altKey && vk >= 0x41 && vk <= 0x5A) return vk - 0x40;
-      if (e.key.length !== 1 || e.ctrlKey) return 0;
-      var code = e.key.charCodeAt(0);
-      return code < 256 ? code : 0x3F;  // narrowed to Latin-1, '?' beyond it
-    },
-
     // Keys the browser keeps: reload, its own fullscreen, its tools, and shortcuts.
     browserKeeps: function(e) {
       return e.code === 'F5' || e.code === 'F11' || e.code === 'F12' || e.ctrlKey || e.metaKey;
@@ -90,8 +81,7 @@ var HallwayPageLibrary = {
       if (!Page.browserKeeps(e)) e.preventDefault();  // F1 opens no help, arrows scroll nothing
       var system = (e.altKey && !e.ctrlKey) || vk === 0x79 || vk === 0x12;
       var message = down ? (system ? 0x104 : 0x100) : (system ? 0x105 : 0x101);
-      Page.events.push([1, message, vk, Page.keyLParam(e, down),
-                        down ? Page.keyCharacter(e, vk) : 0]);
+      Page.events.push([1, message, vk, Page.keyLParam(e, down), 0]);
       Page.notify();
     },
 

@@ -1,0 +1,37 @@
+# The web build: the same program compiled to WebAssembly on the page's layer
+# (window/web_*), with the OpenGL 1.1 subset of its own on WebGL 1. It gives the page
+# (index.html), the script and the wasm, and the packed pictures (hallway.data).
+add_library(hallway_web STATIC
+  window/web_windows.cpp
+  window/web_messages.cpp
+  window/web_context.cpp
+  window/web_boxes.cpp
+  window/web_display.cpp
+  window/web_gl.cpp
+  window/web_gl_draw.cpp
+)
+target_include_directories(hallway_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+hallway_set_flags(hallway_web)
+
+add_executable(hallway window/web_main.cpp)
+target_link_libraries(hallway PRIVATE hallway_core hallway_web)
+set(web_library ${CMAKE_CURRENT_SOURCE_DIR}/window/web_library.js)
+# NOTE: the browser runs the program only between its own events; asyncify lets WinMain
+# keep its loop and give the browser control inside SwapBuffers and while a dialog waits.
+target_link_options(hallway PRIVATE
+  --js-library ${web_library}
+  -sASYNCIFY
+  "-sASYNCIFY_IMPORTS=['web_wait_frame','web_wait_event','web_fullscreen_enter','web_fullscreen_leave']"
+  -sMODULARIZE -sEXPORT_NAME=createHallway
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH
+  # NOTE: Win32 tells class atoms and resource ids from strings by their value below
+  # 0x10000, where no object lives; wasm puts data from address 1024 on unless told.
+  -sGLOBAL_BASE=65536
+  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  -sFORCE_FILESYSTEM
+  --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/pic@/pic
+)
+set_target_properties(hallway PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_library})
+hallway_set_flags(hallway)
+configure_file(window/web_index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
