@@ -1,16 +1,9 @@
 #include "render/bitmap_loader.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "window/platform.h"
 
@@ -45,8 +38,8 @@ struct FileBuffer {
 FileBuffer fileBuffer;
 constexpr size_t kKeptBytes = size_t(64) << 20;
 
-// No BMP field can point past 4 GiB; a larger "size" is a directory or a device.
-constexpr long long kLargestFile = 0xFFFFFFFFll;
+// No BMP field can point past 4 GiB; a larger file is not one.
+constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 
 void ReleaseLargeBuffer() {
     if (fileBuffer.capacity <= kKeptBytes) return;
@@ -54,70 +47,56 @@ void ReleaseLargeBuffer() {
     fileBuffer = FileBuffer{};
 }
 
-// Makes fileBuffer hold at least wanted bytes.
-bool ReserveFileBuffer(size_t wanted) {
+// Makes fileBuffer hold at least wanted bytes, its first kept bytes unchanged.
+bool ReserveFileBuffer(size_t wanted, size_t kept) {
     if (wanted <= fileBuffer.capacity) return true;
+    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(wanted));
+    if (!bytes) return false;
+    if (kept) std::memcpy(bytes, fileBuffer.bytes, kept);
     std::free(fileBuffer.bytes);
-    fileBuffer.bytes = static_cast<uint8_t*>(std::malloc(wanted));
-    fileBuffer.capacity = fileBuffer.bytes ? wanted : 0;
-    return fileBuffer.bytes != nullptr;
+    fileBuffer = FileBuffer{bytes, wanted};
+    return true;
 }
 
-#ifdef _WIN32
-// Reads the whole file with one read into fileBuffer.
-BitmapFailure ReadWholeFile(const char* path, size_t* size) {
-    FILE* file = std::fopen(PlatformFilePath(path).c_str(), "rb");
-    if (!file) return BitmapFailure::OpenFailed;
-    // Unbuffered: the one read goes straight into our buffer, without stdio's copy.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    long long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length <= 0 || length > kLargestFile || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return BitmapFailure::OpenFailed;
+// One read of a file: what it held, and how it looked at its open and after the read.
+struct FileRead {
+    BitmapFailure failure = BitmapFailure::None;
+    size_t size = 0;  // bytes in fileBuffer
+    PictureStamp atOpen, atEnd;
+    bool shortOfHeaders = false;
+};
+
+// Reads the headers first and then only as far as they say the image reaches: a file
+// that its headers refuse costs no more than them, however large it is.
+void ReadBitmapFile(const PictureFile& file, FileRead* read) {
+    const uint64_t fileSize = read->atOpen.size;
+    if (fileSize > kLargestFile) {
+        read->failure = BitmapFailure::OpenFailed;
+        return;
     }
-    const size_t wanted = size_t(length);
-    if (!ReserveFileBuffer(wanted)) {
-        std::fclose(file);
-        return BitmapFailure::OutOfMemory;
+    const size_t head = fileSize < kBitmapHeadBytes ? size_t(fileSize) : kBitmapHeadBytes;
+    if (!ReserveFileBuffer(kBitmapHeadBytes, 0)) {
+        read->failure = BitmapFailure::OutOfMemory;
+        return;
     }
-    const size_t got = std::fread(fileBuffer.bytes, 1, wanted, file);
-    std::fclose(file);
-    if (got != wanted) return BitmapFailure::OpenFailed;
-    *size = wanted;
-    return BitmapFailure::None;
+    read->size = ReadPictureFile(file, fileBuffer.bytes, head);
+    const BitmapExtent extent = MeasureBitmap(fileBuffer.bytes, read->size);
+    read->shortOfHeaders = fileSize < extent.needed;
+    // A file shorter than its headers say is refused from them alone.
+    const uint64_t reach = extent.toTheEnd ? fileSize : extent.needed;
+    if (read->size == head && reach <= fileSize && reach > read->size) {
+        if (!ReserveFileBuffer(size_t(reach), read->size)) {
+            read->failure = BitmapFailure::OutOfMemory;
+            return;
+        }
+        const size_t rest = size_t(reach) - read->size;
+        read->size += ReadPictureFile(file, fileBuffer.bytes + read->size, rest);
+        if (read->size != reach) read->failure = BitmapFailure::OpenFailed;
+    } else if (read->size != head) {
+        read->failure = BitmapFailure::OpenFailed;
+    }
+    if (read->size == 0) read->failure = BitmapFailure::OpenFailed;  // empty: nothing to read
 }
-#else
-// Reads the whole file into fileBuffer. Four system calls (open, fstat, read, close)
-// where stdio's open, seeks and read take seven: a load is mostly the read itself, so
-// the rest shows in six loads a frame.
-BitmapFailure ReadWholeFile(const char* path, size_t* size) {
-    const int fd = open(PlatformFilePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return BitmapFailure::OpenFailed;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-        info.st_size > kLargestFile) {
-        close(fd);
-        return BitmapFailure::OpenFailed;
-    }
-    const size_t wanted = size_t(info.st_size);
-    if (!ReserveFileBuffer(wanted)) {
-        close(fd);
-        return BitmapFailure::OutOfMemory;
-    }
-    size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = read(fd, fileBuffer.bytes + got, wanted - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    if (got != wanted) return BitmapFailure::OpenFailed;
-    *size = wanted;
-    return BitmapFailure::None;
-}
-#endif
 
 // Paths whose failure has been shown since their last successful load. The file is
 // read again on every call all the same, so a repaired file shows at once; only the
@@ -147,12 +126,33 @@ void ReportFailure(BitmapFailure failure, const char* path) {
 
 }  // namespace
 
+bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd,
+                      bool shortOfHeaders, int64_t now) {
+    if (atOpen.size != atEnd.size || atOpen.modified != atEnd.modified) return true;
+    return shortOfHeaders && now - atEnd.modified < kWritingSettleNs;
+}
+
 LoadedImage* LoadBitmapImage(const char* path) {
-    size_t size = 0;
+    // The open test found the file a moment ago: one that is gone now, or is no longer
+    // a regular file, is being replaced, and the next frame reads it again.
+    PictureFile file;
+    FileRead read;
+    if (!OpenPictureFile(path, &file, &read.atOpen)) return nullptr;
+    ReadBitmapFile(file, &read);
+    const bool stamped = StampPictureFile(file, &read.atEnd);
+    ClosePictureFile(&file);
+
     LoadedImage* image = nullptr;
-    BitmapFailure failure = ReadWholeFile(path, &size);
-    if (failure == BitmapFailure::None) failure = DecodeBitmap(fileBuffer.bytes, size, &image);
+    BitmapFailure failure = read.failure;
+    if (failure == BitmapFailure::None) failure = DecodeBitmap(fileBuffer.bytes, read.size, &image);
     ReleaseLargeBuffer();
+    // Caught while being written: silent, and read again on the next frame.
+    if (!stamped || FileBeingWritten(read.atOpen, read.atEnd,
+                                     failure != BitmapFailure::None && read.shortOfHeaders,
+                                     PictureClockNow())) {
+        FreeLoadedImage(image);
+        return nullptr;
+    }
     if (failure != BitmapFailure::None) {
         ReportFailure(failure, path);
         return nullptr;

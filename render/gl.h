@@ -1,8 +1,6 @@
-// OpenGL 1.1 and GLU, as the renderer uses them. The platform header comes first
-// because the Windows GL headers need its calling-convention macros.
+// OpenGL 1.1 and GLU, as the renderer uses them. Nothing of the platform: the Windows
+// GL headers bring the calling-convention macros they need themselves.
 #pragma once
-
-#include "window/platform.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

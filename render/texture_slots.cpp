@@ -4,6 +4,7 @@
 
 #include "render/bitmap_loader.h"
 #include "render/gl.h"
+#include "window/picture_file.h"
 
 uint32_t textureSlots[kTextureSlotCount];
 
@@ -26,7 +27,7 @@ void UploadImage(const LoadedImage& image) {
 
 bool LoadSlotTexture(const char* path, int slot) {
     // A file that cannot be opened is silent: the slot keeps whatever it last showed.
-    FILE* probe = std::fopen(PlatformFilePath(path).c_str(), "r");
+    FILE* probe = OpenPictureStream(path);
     if (!probe) return false;
     LoadedImage* image = LoadBitmapImage(path);
     std::fclose(probe);

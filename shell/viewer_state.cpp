@@ -1,6 +1,7 @@
 #include "shell/viewer_state.h"
 
 #include "render/gl.h"
+#include "window/platform.h"
 
 ViewerState viewerState;
 bool keyDown[kKeyCount];

@@ -41,11 +41,6 @@
 #endif
 #include <windows.h>
 
-#include <string>
-
-// Windows opens the stored paths as they stand.
-inline std::string PlatformFilePath(const char* path) { return path; }
-
 #else  // our own layer
 
 #include <cstdint>
@@ -353,13 +348,5 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
-
-// The stored bitmap paths use the Windows separator; this layer's file system uses '/'.
-inline std::string PlatformFilePath(const char* path) {
-    std::string native(path);
-    for (char& c : native)
-        if (c == '\\') c = '/';
-    return native;
-}
 
 #endif

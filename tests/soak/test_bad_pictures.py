@@ -67,6 +67,10 @@ def replace(path, data):
     staged = os.path.join(os.path.dirname(os.path.dirname(path)), "staged.bmp")
     with open(staged, "wb") as f:
         f.write(data)
+    # Dated back: a damaged file that holds still, not one caught while being written,
+    # about which the viewer stays silent.
+    an_hour_ago = time.time() - 3600
+    os.utime(staged, (an_hour_ago, an_hour_ago))
     os.replace(staged, path)
 
 

@@ -11,6 +11,7 @@
 #include "render/bitmap_loader.h"
 #include "support/bmp_writer.h"
 #include "support/fake_platform.h"
+#include "support/file_age.h"
 
 namespace {
 
@@ -71,9 +72,11 @@ protected:
         fake_platform::Reset();
     }
 
+    // A file that holds still: written an hour ago, as far as the loader can tell.
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = (dir_ / name).string();
         EXPECT_TRUE(bmp_writer::WriteFile(path, bytes)) << path;
+        DateBack(path);
         return path;
     }
 
@@ -507,13 +510,12 @@ TEST_F(BitmapLoader, DamagedFilesGiveOneBoxWithTheirText) {
     }
 }
 
-TEST_F(BitmapLoader, UnreadablePathsGiveTheOpenText) {
-    const std::string missing = (dir_ / "missing.bmp").string();
-    const std::string directory = dir_.string();
-    EXPECT_FALSE(Load(missing).loaded);
-    EXPECT_FALSE(Load(directory).loaded);
-    EXPECT_EQ(BoxTexts(),
-              (std::vector<std::string>{OpenFailedText(missing), OpenFailedText(directory)}));
+// The open test let these through a moment before, so they are being replaced: the next
+// frame reads them again.
+TEST_F(BitmapLoader, PathsThatAreNotRegularFilesAreSilent) {
+    EXPECT_FALSE(Load((dir_ / "missing.bmp").string()).loaded);
+    EXPECT_FALSE(Load(dir_.string()).loaded);
+    EXPECT_TRUE(fake_platform::Boxes().empty());
 }
 
 // The file buffer is kept between loads: what a larger file left in it must not stand in

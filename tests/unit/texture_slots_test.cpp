@@ -11,6 +11,7 @@
 #include "shell/viewer_state.h"
 #include "support/bmp_writer.h"
 #include "support/fake_platform.h"
+#include "support/file_age.h"
 #include "support/gl/gl_recorder.h"
 #include "support/work_dir.h"
 
@@ -49,8 +50,11 @@ protected:
     void TearDown() override {
         for (auto& name : textureSlots) name = 0;
     }
+    // A picture that holds still, written an hour ago.
     void Put(const char* picture, const std::vector<uint8_t>& bytes) {
-        ASSERT_TRUE(bmp_writer::WriteFile(std::string("pic/") + picture + ".bmp", bytes));
+        const std::string path = std::string("pic/") + picture + ".bmp";
+        ASSERT_TRUE(bmp_writer::WriteFile(path, bytes));
+        DateBack(path);
     }
     void PutAllSolid() {
         for (size_t i = 0; i < 5; ++i) Put(kPictures[i], SolidBitmap(4, 4, colour(i)));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "render/gl.h"
+#include "window/platform.h"
 #include "shell/viewer_state.h"
 #include "support/gl/gl_recorder.h"
 

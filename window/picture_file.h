@@ -1,0 +1,43 @@
+// The picture files as the renderer reads them, on the platform's own file calls.
+//
+// Opening never waits: a path that names anything but a regular file (a named pipe, a
+// device, a directory) is one that cannot be opened. On Windows every sharing mode is
+// given, so other programs can save, rename or delete a picture while it is read.
+// window/picture_file_posix.cpp and window/picture_file_win32.cpp implement it; the
+// build picks one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// An open picture file; handle is the platform's, -1 when none is held.
+struct PictureFile {
+    intptr_t handle = -1;
+};
+
+// What changes when a file is written: its size and its last modification, in
+// nanoseconds since 1970 on the clock PictureClockNow reads.
+struct PictureStamp {
+    uint64_t size = 0;
+    int64_t modified = 0;
+};
+
+// The open test: the standard library's stream over the file at path (the stored '\'
+// separators are taken), or null when it cannot be opened or is not a regular file.
+// Close it with fclose; it is never read.
+FILE* OpenPictureStream(const char* path);
+
+// Opens the file at path for reading and gives its stamp; false as OpenPictureStream.
+bool OpenPictureFile(const char* path, PictureFile* file, PictureStamp* stamp);
+
+// Reads up to bytes bytes at the file's position; fewer only at its end or on an error.
+size_t ReadPictureFile(const PictureFile& file, uint8_t* into, size_t bytes);
+
+// The open file's stamp now; false when it cannot be had.
+bool StampPictureFile(const PictureFile& file, PictureStamp* stamp);
+
+void ClosePictureFile(PictureFile* file);
+
+// The wall clock that file times are kept on, in nanoseconds since 1970.
+int64_t PictureClockNow();
