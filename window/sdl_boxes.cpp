@@ -12,6 +12,10 @@
 
 #include "window/sdl_layer.h"
 
+namespace sdl_layer {
+int (*presentMessageBox)(const SDL_MessageBoxData*, int*) = SDL_ShowMessageBox;
+}  // namespace sdl_layer
+
 using namespace sdl_layer;
 
 namespace {
@@ -27,7 +31,7 @@ struct BoxRun {
 
 int RunBox(void* argument) {
     BoxRun* run = static_cast<BoxRun*>(argument);
-    run->shown = SDL_ShowMessageBox(run->data, &run->button) == 0;
+    run->shown = presentMessageBox(run->data, &run->button) == 0;
     if (!run->shown) run->error = SDL_GetError();
     SDL_AtomicSet(&run->done, 1);
     SDL_Event wake{};
@@ -41,15 +45,17 @@ Uint32 WakeEventType() {
     return type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
 }
 
+// What is queued when the box opens is delivered before its answer, as on Win32.
 void RunModalLoop(BoxRun& run) {
-    while (!SDL_AtomicGet(&run.done)) {
-        SDL_WaitEventTimeout(nullptr, 100);
+    for (;;) {
         PumpSdlEvents();
         MSG msg;
         while (TakeQueuedMessage(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
+        if (SDL_AtomicGet(&run.done)) return;
+        SDL_WaitEventTimeout(nullptr, 100);
     }
 }
 

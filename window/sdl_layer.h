@@ -65,8 +65,9 @@ struct LayerState {
 
 LayerState& State();
 
-// Destroys every window and context, stops SDL's video and forgets all state: the layer
-// as at process start. For tests, which run many starts in one process.
+// Destroys every window and context and forgets all state: the layer as at process
+// start, but for SDL's video, which stays started. For tests, which run many starts in
+// one process.
 void ResetLayer();
 
 // Initialises SDL's video on first need; false when no display can be used, with SDL's
@@ -124,5 +125,10 @@ void ApplyDisplayMode(Window& window);
 
 // Shows or hides SDL's cursor by the Win32 display count.
 void ApplyCursor();
+
+// Shows a message box and gives the pressed button's id, as SDL_ShowMessageBox does (and
+// is, but for tests without a display, which answer the box themselves). Called on the
+// box's own thread while the modal loop runs.
+extern int (*presentMessageBox)(const SDL_MessageBoxData* data, int* button);
 
 }  // namespace sdl_layer

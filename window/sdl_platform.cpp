@@ -15,11 +15,16 @@ void ResetLayer() {
     LayerState& state = State();
     for (auto& [handle, context] : state.contexts) SDL_GL_DeleteContext(context.gl);
     for (auto& [handle, window] : state.windows) SDL_DestroyWindow(window.sdl);
-    if (state.videoReady) {
-        SDL_GL_UnloadLibrary();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    // SDL's video stays up: started once, as in a run, it keeps its GL library loaded.
+    bool videoReady = state.videoReady;
     state = LayerState{};
+    state.videoReady = videoReady;
+    if (videoReady) {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // nothing of the last start
+        SDL_EnableScreenSaver();
+        ApplyCursor();
+    }
 }
 
 bool EnsureVideo() {
