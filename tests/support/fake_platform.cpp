@@ -47,6 +47,9 @@ struct Fake {
     std::vector<Box> boxes;
     std::deque<int> boxAnswers;
     HWND focus = nullptr;
+    bool ownMessages = false;
+    HWND active = nullptr;
+    std::set<HWND> shown;  // windows shown at least once
 
     std::map<std::string, std::deque<std::vector<Message>>> sendOnce;
     std::map<std::string, std::vector<Message>> sendAlways;
@@ -186,6 +189,36 @@ void SendScripted(const std::string& function, HWND window) {
     }
 }
 
+// Win32's own messages, when the test asked for them; the result of the procedure.
+LRESULT SendOwn(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    if (!fake.ownMessages || !LiveWindow(window)) return 0;
+    const Message m{message, wParam, lParam};
+    AddLine("sent " + NameOf(window) + " " + Describe(m));
+    return CallProcedure(window, m);
+}
+
+WPARAM HandleParam(HWND window) {
+    return static_cast<WPARAM>(reinterpret_cast<uintptr_t>(window));
+}
+
+void Focus(HWND window) {
+    const HWND previous = fake.focus;
+    if (previous == window) return;
+    fake.focus = window;
+    if (previous) SendOwn(previous, WM_KILLFOCUS, HandleParam(window));
+    if (window) SendOwn(window, WM_SETFOCUS, HandleParam(previous));
+}
+
+// Activation gives the window the keyboard focus, as it does on Win32.
+void Activate(HWND window) {
+    if (!fake.ownMessages || fake.active == window) return;
+    const HWND previous = fake.active;
+    fake.active = window;
+    if (previous) SendOwn(previous, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(HandleParam(window)));
+    SendOwn(window, WM_ACTIVATE, WA_ACTIVE, static_cast<LPARAM>(HandleParam(previous)));
+    Focus(window);
+}
+
 // ---- The queue ----
 
 BOOL HandOut(MSG* out, HWND window, const Message& m, const std::string& note = "") {
@@ -263,6 +296,7 @@ void SetDefaultResult(LRESULT result) { fake.defaultResult = result; }
 std::vector<Box>& Boxes() { return fake.boxes; }
 void QueueBoxAnswer(int answer) { fake.boxAnswers.push_back(answer); }
 void SetFocusWindow(HWND window) { fake.focus = window; }
+void SendOwnMessages(bool on) { fake.ownMessages = on; }
 
 void SendDuring(const std::string& function, std::vector<Message> messages, bool everyCall) {
     if (everyCall) {
@@ -412,12 +446,28 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                             registered->second.fields.lpfnWndProc, registered->second.fields.style,
                             0, true, false});
     SendScripted("CreateWindowExA", window);
+    if (fake.ownMessages) {
+        SendOwn(window, WM_NCCREATE);
+        SendOwn(window, WM_CREATE);
+        const RECT frame = FrameInsets(style, menu != nullptr);
+        SendOwn(window, WM_SIZE, SIZE_RESTORED,
+                MAKELONG(width - frame.left - frame.right, height - frame.top - frame.bottom));
+    }
     return LiveWindow(window) ? window : nullptr;
 }
 
 BOOL DestroyWindow(HWND window) {
     if (Called("DestroyWindow", NameOf(window)) || !LiveWindow(window)) return FALSE;
     SendScripted("DestroyWindow", window);
+    if (fake.ownMessages) {
+        if (fake.active == window) {
+            fake.active = nullptr;
+            SendOwn(window, WM_ACTIVATE, WA_INACTIVE);
+        }
+        if (fake.focus == window) Focus(nullptr);
+        SendOwn(window, WM_DESTROY);
+        SendOwn(window, WM_NCDESTROY);
+    }
     WindowRecord* w = LiveWindow(window);
     if (!w) return TRUE;  // destroyed from inside its own messages
     w->alive = false;
@@ -433,21 +483,34 @@ BOOL ShowWindow(HWND window, int command) {
     WindowRecord* w = LiveWindow(window);
     if (!w) return FALSE;
     const bool wasVisible = w->visible;
-    if (command == SW_SHOW) w->visible = true;
+    if (command != SW_SHOW) return FALSE;
+    w->visible = true;
     SendScripted("ShowWindow", window);
+    if (!wasVisible) SendOwn(window, WM_SHOWWINDOW, TRUE);
+    Activate(window);
+    if (fake.ownMessages && fake.shown.insert(window).second && LiveWindow(window)) {
+        const RECT frame = FrameInsets(w->style, w->menu != nullptr);
+        SendOwn(window, WM_SIZE, SIZE_RESTORED,
+                MAKELONG(w->width - frame.left - frame.right, w->height - frame.top - frame.bottom));
+    }
     return wasVisible ? TRUE : FALSE;
 }
 
 BOOL SetForegroundWindow(HWND window) {
     if (Called("SetForegroundWindow", NameOf(window)) || !LiveWindow(window)) return FALSE;
     SendScripted("SetForegroundWindow", window);
+    Activate(window);
     return TRUE;
 }
 
 HWND SetFocus(HWND window) {
     if (Called("SetFocus", NameOf(window)) || !LiveWindow(window)) return nullptr;
     const HWND previous = fake.focus;
-    fake.focus = window;
+    Activate(window);  // a top-level window is activated first
+    if (fake.ownMessages)
+        Focus(window);
+    else
+        fake.focus = window;
     SendScripted("SetFocus", window);
     return previous;
 }
@@ -587,6 +650,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         DestroyWindow(window);  // Win32's default answer to a close request
         return 0;
     }
+    if (message == WM_NCCREATE) return TRUE;  // creation goes on
     return fake.defaultResult;
 }
 
@@ -596,6 +660,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     fake.boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
     // The box's modal loop delivers the window's messages while it is open.
     SendScripted("MessageBoxA", NewestLiveWindow());
+    // With Win32's own messages, the loop also delivers what is queued for the windows.
+    while (fake.ownMessages && !fake.queue.empty() &&
+           fake.queue.front().kind == QueueEntry::Kind::WindowMessage) {
+        const Message m = fake.queue.front().message;
+        fake.queue.pop_front();
+        SendOwn(NewestLiveWindow(), m.message, m.wParam, m.lParam);
+    }
     if (!fake.boxAnswers.empty()) {
         const int answer = fake.boxAnswers.front();
         fake.boxAnswers.pop_front();

@@ -111,6 +111,15 @@ struct Message {
 // (the new one for CreateWindowExA), for a box to the newest live window, if any.
 void SendDuring(const std::string& function, std::vector<Message> messages, bool everyCall = false);
 
+// The messages Win32 itself sends from inside its window calls, as the SDL layer sends
+// them: WM_NCCREATE, WM_CREATE and WM_SIZE from CreateWindowExA; WM_SHOWWINDOW, then
+// activation and focus (WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS), then on the first show
+// WM_SIZE, from ShowWindow; activation and focus from SetForegroundWindow and SetFocus;
+// deactivation, WM_KILLFOCUS, WM_DESTROY and WM_NCDESTROY from DestroyWindow. Off until
+// set: the unit suites script only the messages each test is about; the contract suite
+// (tests/contract) turns them on and holds the fake to the layer's rules.
+void SendOwnMessages(bool on);
+
 // The queue PeekMessageA hands out, in the order queued.
 void QueueMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);  // newest live window
 void QueueThreadMessage(UINT message, WPARAM wParam = 0);               // no window
