@@ -1,8 +1,8 @@
 """The real program on a private Xvfb: frames presented per second, on Linux and under
 Wine, and its resident size across F1 toggles.
 
-    /usr/bin/python3 bench/whole_program.py --binary build/h-bench/hallway
-        [--exe build/h-bench-win32/hallway.exe] [--seconds 10] [--toggles 100]
+    /usr/bin/python3 bench/whole_program.py --binary build/bench/hallway
+        [--exe build/win32/hallway.exe] [--seconds 10] [--toggles 100]
 
 Frames are counted from outside, as X sees them: a second client asks the X server's
 DAMAGE extension for a report of every drawing into the viewer's window and its
