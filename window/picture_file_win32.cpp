@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 namespace {
@@ -30,25 +31,36 @@ bool Stamp(HANDLE handle, PictureStamp* stamp) {
     return true;
 }
 
+HANDLE OpenShared(const char* path) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
 }  // namespace
 
-// The standard library's open shares reading and writing but not deleting; it is held
-// only for the time of one load.
+// NOTE: the runtime's fopen shares reading and writing but not deleting, and the test
+// stream stays open while the loader reads: other programs' renames and deletes were
+// refused about one time in ten. The stream is the runtime's, over a handle that
+// shares everything.
 FILE* OpenPictureStream(const char* path) {
-    FILE* stream = std::fopen(path, "r");
-    if (!stream) return nullptr;
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    const HANDLE handle = OpenShared(path);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
     if (GetFileType(handle) != FILE_TYPE_DISK) {
-        std::fclose(stream);
+        CloseHandle(handle);
         return nullptr;
     }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, "r");
+    if (!stream) _close(fd);
     return stream;
 }
 
 bool OpenPictureFile(const char* path, PictureFile* file, PictureStamp* stamp) {
-    const HANDLE handle =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE handle = OpenShared(path);
     if (handle == INVALID_HANDLE_VALUE) return false;
     if (!Stamp(handle, stamp)) {
         CloseHandle(handle);
