@@ -1,0 +1,240 @@
+"""Pictures that other programs change while the viewer runs, and files in pic/ that
+are no pictures: a named pipe, a gigabyte of zeros, a picture saved in place every
+50 ms, and (Windows only) a picture renamed and deleted by another program.
+
+    /usr/bin/python3 tests/e2e/test_live_pictures.py --binary build/linux/hallway
+        [--workdir DIR-WITH-pic] [--artifacts DIR]
+    /usr/bin/python3 tests/e2e/test_live_pictures.py --wine [--zip build/win32/hallway-*-win32.zip]
+        [--compiler i686-w64-mingw32-g++-posix] [--artifacts DIR]
+
+With --wine the program runs from the unpacked Windows zip in a throw-away prefix.
+Frames are counted by the viewer's opens of pic/wall.bmp (driver.soak.OpenCounter).
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zipfile
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+from driver import viewer as hd
+from driver.soak import OpenCounter, viewer_pid, wait_frames
+from driver.viewer import FIRST_TITLE, START_CAPTION, differs
+from driver.wine import WinePrefix, default_compiler, default_zip
+
+LOADER_CAPTION = "Error"
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPLACER_SOURCE = os.path.join(os.path.dirname(HERE), "wine", "replace_pictures.cpp")
+# Resident memory the viewer may reach with a gigabyte file in pic/; it read the
+# whole file on every frame and peaked at 1.1 GB.
+PEAK_RESIDENT_LIMIT_KB = 400 * 1024
+
+
+class Context:
+    wine = None       # the WinePrefix with --wine, else None
+    compiler = None   # the cross compiler, with --wine
+    timeout = 20
+
+
+def picture_bytes(rgb, size=128):
+    """A 24-bit bitmap of one colour, as the shipped pictures are made."""
+    row = bytes((rgb[2], rgb[1], rgb[0])) * size
+    bits = row * size
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(bits), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
+    return header + info + bits
+
+
+def hold_still(path):
+    """Dates a file back: one that holds still, not one being written."""
+    an_hour_ago = time.time() - 3600
+    os.utime(path, (an_hour_ago, an_hour_ago))
+
+
+def floor_colours(img):
+    """The colours of the band along the bottom of the view, all floor from the start."""
+    return set(img.region(0.3, 0.85, 0.4, 0.15).samples(4))
+
+
+def peak_resident_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM for pid %d" % pid)
+
+
+class LivePictures(unittest.TestCase):
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="hallway-live-pictures-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.pic = os.path.join(self.work, "pic")
+        shutil.copytree(os.path.join(hd.Config.cwd, "pic"), self.pic)
+        if Context.wine:
+            self.addCleanup(Context.wine.end_processes)
+
+    def start(self, name):
+        return hd.HallwayRun(hd.Config.binary, screen=(1024, 768), cwd=self.work,
+                             prefix=hd.Config.prefix, env=hd.Config.env,
+                             artifacts=hd.Config.artifacts,
+                             name=("wine-" if Context.wine else "") + name,
+                             no_key=hd.Config.no_key, timeout=Context.timeout)
+
+    def assert_no_box(self, run, what):
+        self.assertEqual(run.x.titles(), [FIRST_TITLE], what)
+
+    def test_a_named_pipe_as_a_picture_never_blocks(self):
+        floor = os.path.join(self.pic, "try.bmp")
+        os.remove(floor)
+        os.mkfifo(floor)  # there from the start
+        with OpenCounter(self.pic, frame_file="wall.bmp") as counter, self.start("pipe") as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)
+            # Another picture becomes a pipe while the viewer runs.
+            right = os.path.join(self.pic, "rightwall.bmp")
+            os.remove(right)
+            os.mkfifo(right)
+            wait_frames(counter, counter.frames() + 50, Context.timeout, abort=run.ended)
+            day = run.steady_picture(win)
+            run.hold_until("Up", win, lambda img: differs(img, day), "a step forward")
+            self.assert_no_box(run, "a pipe is silent, as a file that cannot be opened")
+            self.assertEqual(run.escape(win), 0, "exit code after Escape")
+
+    def test_a_gigabyte_of_zeros_brings_one_box_and_keys_still_act(self):
+        floor = os.path.join(self.pic, "try.bmp")
+        with open(floor, "wb") as f:
+            f.truncate(1 << 30)  # sparse: reads as zeros
+        hold_still(floor)
+        with OpenCounter(self.pic, frame_file="wall.bmp") as counter, self.start("zeros") as run:
+            run.answer(START_CAPTION, "no")
+            if Context.wine:  # Windows tells a box's text; SDL's boxes are pictures only
+                run.wait_box(LOADER_CAPTION)
+                box = Context.wine.probe_window(run.x.display_name, LOADER_CAPTION)
+                self.assertIn("Unknown DIB file format.", box["texts"])
+            run.answer(LOADER_CAPTION, "ok")
+            win = run.wait_viewer(FIRST_TITLE)
+            wait_frames(counter, counter.frames() + 50, Context.timeout, abort=run.ended)
+            day = run.steady_picture(win)
+            walked = run.hold_until("Up", win, lambda img: differs(img, day), "a step forward")
+            run.tap_until("n", win, lambda: differs(run.steady_picture(win), walked), "night after N")
+            self.assert_no_box(run, "the box came once")
+            peak = peak_resident_kb(viewer_pid(run))
+            self.assertLess(peak, PEAK_RESIDENT_LIMIT_KB, "peak resident memory (kB)")
+            self.assertEqual(run.escape(win), 0, "exit code after Escape")
+
+    def test_a_picture_saved_in_place_every_50_ms_brings_no_box(self):
+        floor = os.path.join(self.pic, "try.bmp")
+        saves = [picture_bytes((200, 30, 30)), picture_bytes((30, 30, 200))]
+        last = picture_bytes((30, 200, 30))
+        boxes = []
+        with self.start("saved-in-place") as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)
+            stop = time.monotonic() + 10
+            writer = threading.Thread(target=save_in_place, args=(floor, saves, last, stop), daemon=True)
+            writer.start()
+            while writer.is_alive():
+                # A box holds the viewer; answered, so the count shows the old fault whole.
+                if run.x.find_window(LOADER_CAPTION) is not None:
+                    boxes.append(time.monotonic())
+                    run.answer(LOADER_CAPTION, "ok")
+                if run.ended():
+                    break
+                time.sleep(0.05)
+            writer.join()
+            green = {(30, 200, 30)}
+            shown = run.wait_picture(win, lambda img: floor_colours(img) == green,
+                                     "the floor in the last picture saved",
+                                     describe=lambda img: "floor colours %r" % sorted(floor_colours(img))[:5])
+            run.save(shown, "after")
+            self.assertEqual(len(boxes), 0, "boxes while the picture was saved 200 times")
+            self.assert_no_box(run, "no box after the last save")
+            self.assertEqual(run.escape(win), 0, "exit code after Escape")
+
+    def test_renaming_and_deleting_a_picture_while_the_exe_runs_is_never_refused(self):
+        if not Context.wine:
+            self.skipTest("sharing modes are Windows': unlinking on Linux is never refused")
+        replacer = os.path.join(Context.wine.root, "replace_pictures.exe")
+        if not os.path.exists(replacer):
+            subprocess.run([Context.compiler, "-O2", "-static", "-static-libgcc", "-static-libstdc++",
+                            REPLACER_SOURCE, "-o", replacer],
+                           check=True, timeout=120, stdin=subprocess.DEVNULL)
+        with OpenCounter(self.pic, frame_file="try.bmp") as counter, self.start("rename-delete") as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)
+            wait_frames(counter, counter.frames() + 20, Context.timeout, abort=run.ended)
+            env = dict(os.environ, DISPLAY=run.x.display_name, **Context.wine.env)
+            done = subprocess.run(["wine", replacer, "pic\\wall.bmp", "100"], cwd=self.work, env=env,
+                                  stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                  errors="replace", timeout=120)
+            print("replace_pictures: " + done.stdout.strip(), file=sys.stderr)
+            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+            wait_frames(counter, counter.frames() + 20, Context.timeout, abort=run.ended)
+            self.assert_no_box(run, "no box for a picture renamed or deleted")
+            self.assertEqual(run.escape(win), 0, "exit code after Escape")
+
+
+def save_in_place(path, saves, last, stop):
+    """Saves the picture as an editor that writes in place does: truncates the file,
+    then writes it in 4 KiB pieces; every 50 ms until stop, then `last` once."""
+    n = 0
+    while time.monotonic() < stop:
+        write_in_place(path, saves[n % len(saves)])
+        n += 1
+        time.sleep(0.05)
+    write_in_place(path, last)
+
+
+def write_in_place(path, data):
+    with open(path, "r+b") as f:
+        f.truncate(0)
+        for at in range(0, len(data), 4096):
+            f.write(data[at:at + 4096])
+            f.flush()
+
+
+def wine_main(rest):
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--zip", default=default_zip())
+    parser.add_argument("--compiler", default=default_compiler())
+    parser.add_argument("--artifacts", default=os.path.join(hd.PROJECT_ROOT, "build", "win32", "wine-artifacts"))
+    args, rest = parser.parse_known_args(rest)
+    if not args.zip or not os.path.exists(args.zip):
+        sys.exit("no Windows zip: run scripts/build-windows first")
+    with tempfile.TemporaryDirectory(prefix="hallway-win-live-") as unpacked:
+        with zipfile.ZipFile(args.zip) as z:
+            z.extractall(unpacked)
+        exes = glob.glob(os.path.join(unpacked, "*", "hallway.exe"))
+        if len(exes) != 1:
+            sys.exit("the zip holds no single */hallway.exe")
+        Context.wine = WinePrefix(args.compiler).create()
+        Context.compiler = args.compiler
+        Context.timeout = 45  # Wine's first start of a program takes seconds
+        try:
+            hd.Config.binary = exes[0]
+            hd.Config.cwd = os.path.dirname(exes[0])
+            hd.Config.prefix = ["wine"]
+            hd.Config.env = Context.wine.env
+            hd.Config.no_key = "n"
+            hd.Config.artifacts = os.path.abspath(args.artifacts)
+            program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
+        finally:
+            Context.wine.destroy()
+    sys.exit(0 if program.result.wasSuccessful() and program.result.testsRun else 1)
+
+
+if __name__ == "__main__":
+    if "--wine" in sys.argv[1:]:
+        wine_main([a for a in sys.argv[1:] if a != "--wine"])
+    else:
+        hd.main()
