@@ -15,8 +15,8 @@ driver package, tests/driver (hence PYTHONPATH). README's docs/day.png and
 docs/night.png are this tour's tour-4-turned.png and tour-5-night.png.
 
 The keys act once a frame, so how far a held key moves the camera depends on the
-frame rate. The walk and the turn therefore go in short bursts, each followed by a
-picture, until the picture shows that the camera has gone far enough: the distance
+frame rate. The walk and the turn therefore go in short holds, timed by the X server,
+each followed by a picture, until the picture shows that the camera has gone far enough: the distance
 to the back wall is read from the wall's height on screen, the turn from where the
 wall's right-hand corner has moved.
 """
@@ -110,21 +110,18 @@ class Tour:
         self.exit_code = None
 
 
-def _steps(run, win, key, measure, target, what, burst_ms, frames, timeout=40):
-    """Holds `key` in bursts until measure(picture) reaches `target`; every picture on
-    the way goes into `frames`. A burst that moves nothing (the key went by between
+def _steps(run, win, key, measure, target, what, ms, frames):
+    """Holds `key` for `ms` at a time until measure(picture) reaches `target`; every
+    picture on the way goes into `frames`. A hold that moves nothing (it fell between
     two polls of a slow frame) is followed by a longer one."""
-    before = run.steady_picture(win)
-    amount = measure(before)
-    deadline = time.monotonic() + timeout
+    amount = measure(run.steady_picture(win))
+    deadline = time.monotonic() + run.timeout
     while True:
-        run.hold(key, burst_ms, win)
-        img = run.steady_picture(win)
-        if img.rgb == before.rgb:  # the same state gives the very same picture
-            burst_ms = min(burst_ms * 3 // 2, 200)
+        img, moved = run.nudge(key, win, ms)
+        if not moved:
+            ms = min(ms * 3 // 2, 200)
         else:
             frames.append((img, FRAME_CS))
-            before = img
             amount = measure(img)
             if amount is None:
                 raise DriverError("%s: the picture no longer shows where the camera is" % what)
@@ -172,12 +169,12 @@ def take_tour(binary, out_dir, cwd=None, log=None):
         frames[-1] = (day, STAGE_CS)
         stage(day, "turned")
 
-        run.tap_until("n", win, lambda: differs(ceiling(run.picture(win)), ceiling(day), 0.3),
+        run.press_until("n", win, lambda: differs(ceiling(run.picture(win)), ceiling(day), 0.3),
                       "the night lamps after N")
         night = run.steady_picture(win)
         stage(night, "night")
         frames.append((night, STAGE_CS))
-        run.tap_until("d", win, lambda: alike(run.picture(win), day), "the day picture again after D")
+        run.press_until("d", win, lambda: alike(run.picture(win), day), "the day picture again after D")
         again = run.steady_picture(win)
         stage(again, "day-again")
         frames.append((again, STAGE_CS))

@@ -57,14 +57,18 @@ class OpenCounter:
     def _read(self):
         while not self._stop:
             ready, _, _ = select.select([self._fd], [], [], 0.1)
-            if not ready:
-                continue
-            try:
-                data = os.read(self._fd, 1 << 16)
-            except BlockingIOError:
-                continue
-            at = 0
-            with self._lock:
+            if ready:
+                self.catch_up()
+
+    def catch_up(self):
+        """Counts every open made until now: the kernel queued each event at its open."""
+        with self._lock:
+            while True:
+                try:
+                    data = os.read(self._fd, 1 << 16)
+                except BlockingIOError:
+                    return
+                at = 0
                 while at + _EVENT.size <= len(data):
                     _, _, _, length = _EVENT.unpack_from(data, at)
                     name = data[at + _EVENT.size:at + _EVENT.size + length].rstrip(b"\0").decode()
@@ -97,7 +101,7 @@ class OpenCounter:
         return False
 
 
-def wait_frames(counter, target, timeout, abort=None):
+def wait_frames(counter, target, timeout=None, abort=None):
     """Waits until `target` frames have been drawn; gives the count."""
     return wait_until(lambda: counter.frames() >= target and counter.frames(), timeout,
                       lambda: "frame %d (drawn: %d)" % (target, counter.frames()),
@@ -185,17 +189,13 @@ def viewer_pid(run):
             if session == launcher and any(a.endswith(exe) for a in argv):
                 return int(entry)
         return None
-    return wait_until(running_exe, 30, "the process running " + exe.decode())
+    return wait_until(running_exe, None, "the process running " + exe.decode())
 
 
 def toggle(run, counter, win, timeout):
     """F1, then the new window's first frames; gives the new window."""
     run.toggle(win)
-
-    def recreated():
-        new = run.x.find_window(TOGGLED_TITLE)
-        return new is not None and new.id != win.id and new
-    new = wait_until(recreated, timeout, "the window re-created by F1", abort=run.ended)
+    new = run.x.wait_window(TOGGLED_TITLE, timeout, abort=run.ended, after=win)
     wait_frames(counter, counter.frames() + 3, timeout, abort=run.ended)
     return new
 
@@ -206,7 +206,7 @@ def switch_lamp(run, counter, win, key, lamp):
     run.tap_until(key, win, lambda: counter.opens(lamp) > before, "frames with " + lamp)
 
 
-def soak(case, name, toggles, frames, timeout=60):
+def soak(case, name, toggles, frames, timeout=None):
     """The run itself; gives the early and the late sample."""
     work = tempfile.mkdtemp(prefix="hallway-soak-")
     try:

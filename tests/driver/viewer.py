@@ -24,8 +24,6 @@ import os
 import sys
 import time
 
-from Xlib.error import XError
-
 from .xdriver import TIMEOUT, DriverError, Program, XServer, wait_until
 
 FIRST_TITLE = "Velmora 2"
@@ -97,13 +95,12 @@ class HallwayRun:
     prefix, env: command prefix and extra environment (for Wine);
     artifacts: directory for screenshots (save()) and for a failure's picture;
     name: prefix of the files saved there;
-    no_key: the key that answers No in a message box; None clicks the No button.
+    no_key: the key that answers No in a message box; None clicks the No button;
+    timeout: of each wait, TIMEOUT unless given.
     """
 
-    REACTION = 0.4  # seconds from a window's appearance to a user's first key
-
     def __init__(self, binary, screen=(1024, 768), cwd=None, prefix=(), env=None,
-                 artifacts=None, name="run", no_key=None, timeout=20):
+                 artifacts=None, name="run", no_key=None, timeout=None):
         self.binary = binary
         self.screen = screen
         self.cwd = cwd or PROJECT_ROOT
@@ -112,7 +109,7 @@ class HallwayRun:
         self.artifacts = artifacts
         self.name = name
         self.no_key = no_key
-        self.timeout = timeout
+        self.timeout = TIMEOUT if timeout is None else timeout
         self.x = None
         self.program = None
 
@@ -142,7 +139,7 @@ class HallwayRun:
         return False
 
     def _report_failure(self):
-        lines = ["--- %s failed; windows on screen: %r" % (self.name, self._titles())]
+        lines = ["--- %s failed; windows on screen: %r" % (self.name, self._showings())]
         if self.artifacts and self.x.conn is not None:
             try:
                 path = self.save(self.x.screenshot(), "failure")
@@ -155,11 +152,16 @@ class HallwayRun:
         lines.append("stderr: " + self.program.stderr().strip())
         print("\n".join(lines), file=sys.stderr)
 
-    def _titles(self):
+    def _showings(self):
         try:
-            return self.x.titles()
+            return self.x.showings()
         except Exception:
             return "unknown"
+
+    def _wait(self, predicate, what, interval=0.05):
+        """The driver's one wait, given up when the program ends."""
+        return wait_until(predicate, self.timeout, what, interval=interval, abort=self.ended,
+                          events=self.x)
 
     # -- boxes --------------------------------------------------------------------
 
@@ -174,7 +176,8 @@ class HallwayRun:
     def answer(self, caption, answer, timeout=None):
         """Waits for the message box with this caption and answers it: "yes" and
         "ok" press Return (the default button), "no" clicks No (or presses no_key).
-        Waits for the box to close; gives the box's picture as it was shown."""
+        Waits for that box's showing to end (the next box may reuse its window id);
+        gives the box's picture as it was shown."""
         box = self.wait_box(caption, timeout)
         picture = self._drawn(box)
         if answer in ("yes", "ok"):
@@ -186,8 +189,8 @@ class HallwayRun:
                 self.x.click(*self._no_button(box))
         else:
             raise ValueError("answer must be yes, no or ok, not %r" % answer)
-        wait_until(lambda: box.id not in [w.id for w, _ in self.x.windows()], timeout or self.timeout,
-                   "the box %r to close after answering %s" % (caption, answer))
+        self.x.wait_gone(box, "the box %r to close after answering %s" % (caption, answer),
+                         timeout or self.timeout)
         return picture
 
     def _drawn(self, box):
@@ -199,27 +202,25 @@ class HallwayRun:
             done = prev[0] is not None and img.rgb == prev[0].rgb and len(img.ink_bands()) >= 2
             prev[0] = img
             return done and img
-        return wait_until(look, self.timeout, "the box to be drawn", interval=0.05)
+        return self._wait(look, "the box %r to be drawn" % box.showing)
 
     def _no_button(self, box):
         # Which button is which is read from the box itself, not from the order the
         # layer passes them in: "No" is the button with the narrower label.
-        buttons = wait_until(lambda: len(self.x.box_buttons(box)) == 2 and self.x.box_buttons(box),
-                             self.timeout, "the two buttons of a Yes/No box")
+        buttons = self._wait(lambda: len(self.x.box_buttons(box)) == 2 and self.x.box_buttons(box),
+                             "the two buttons of a Yes/No box")
         x, y, _ = min(buttons, key=lambda b: b[2])
         return x, y
 
     # -- the viewer's window --------------------------------------------------------
 
-    def wait_viewer(self, title, timeout=None):
-        """Waits for the viewer's window with this title to show the hallway."""
-        win = self.x.wait_window(title, timeout or self.timeout, abort=self.ended)
-        found = time.monotonic()
+    def wait_viewer(self, title, timeout=None, after=None):
+        """Waits for the viewer's window with this title (shown after `after`'s
+        showing, when given) to show the hallway; gives the window."""
+        win = self.x.wait_window(title, timeout or self.timeout, abort=self.ended, after=after)
+        self.x.watch_drawing(win)
         self.wait_picture(win, lambda img: not hallway_problems(img), "the hallway on screen",
                           timeout, describe=lambda img: "; ".join(hallway_problems(img)))
-        # SDL gives a fullscreen window the keyboard only about 200 ms after showing
-        # it, and the viewer drops keys before that; no user is quicker than this.
-        time.sleep(max(0.0, found + self.REACTION - time.monotonic()))
         return win
 
     def picture(self, win):
@@ -233,23 +234,27 @@ class HallwayRun:
             last[0] = self.picture(win)
             return predicate(last[0]) and last[0]
         try:
-            return wait_until(look, timeout or self.timeout, what, interval=0.1, abort=self.ended)
+            return wait_until(look, timeout or self.timeout, what, interval=0.1, abort=self.ended,
+                              events=self.x)
         except DriverError as e:
             if describe is not None and last[0] is not None:
                 raise DriverError("%s; last picture: %s" % (e, describe(last[0]))) from None
             raise
 
     def steady_picture(self, win, timeout=None):
-        """A picture once two in a row agree, so that a key's effect has settled."""
+        """A picture once two in a row agree with whole frames drawn between them, so
+        that a key's effect has settled (the viewer draws the same picture for the
+        same state)."""
         prev = [self.picture(win)]
 
-        def look():
-            time.sleep(0.15)
+        def settled():
+            self.x.wait_drawn(win, 2, abort=self.ended)
             img = self.picture(win)
             same = alike(prev[0], img, 0.005)
             prev[0] = img
             return same and img
-        return wait_until(look, timeout or self.timeout, "the picture to settle", interval=0)
+        return wait_until(settled, timeout or self.timeout, "the picture to settle", interval=0,
+                          abort=self.ended, events=self.x)
 
     def geometry(self, win):
         return self.x.geometry(win)
@@ -262,63 +267,49 @@ class HallwayRun:
         g = self.x.geometry(win)
         return self.x.cursor_hidden_at(g.x + g.width // 2, g.y + g.height // 2)
 
-    def hold(self, key, ms, win):
-        self.x.hold(key, ms, win)
+    def nudge(self, key, win, ms):
+        """Holds a key for `ms` milliseconds by the X server's clock; gives the settled
+        picture after it and whether the picture moved."""
+        before = self.picture(win)
+        self.x.nudge(key, ms, win)
+        img = self.steady_picture(win)
+        return img, img.rgb != before.rgb  # the same state gives the very same picture
 
-    def hold_until(self, key, win, predicate, what, burst_ms=60, timeout=None):
-        """Holds a key in short bursts until the settled picture satisfies
+    def hold_until(self, key, win, predicate, what, ms=20, timeout=None):
+        """Holds a key in short holds until the settled picture satisfies
         predicate(picture); gives that picture. The camera moves a step per frame, so
-        short bursts keep a walk inside the hallway on a fast machine and still move
-        it on a slow one, where a burst may end before a frame is drawn."""
+        short holds keep a walk inside the hallway on a fast machine; a hold that
+        moved nothing (it fell between two polls of a slow frame) is followed by a
+        longer one."""
         deadline = time.monotonic() + (timeout or self.timeout)
         while True:
-            self.x.hold(key, burst_ms, win)
-            img = self.steady_picture(win)
+            img, moved = self.nudge(key, win, ms)
             if predicate(img):
                 return img
+            if not moved:
+                ms = min(ms * 3 // 2, 200)
             if time.monotonic() > deadline:
                 raise DriverError("holding %s brought no %s" % (key, what))
 
-    def tap(self, key, win):
-        self.x.tap(key, win)
+    def press_until(self, key, win, done, what):
+        """Holds a key down until done() gives a true value, which is returned (see
+        XServer.press_until: pressed again when it showed no effect). Only for keys
+        whose effect is a state or an end, so that a second press is harmless."""
+        return self.x.press_until(key, done, what, win=win, abort=self.ended, timeout=self.timeout)
 
-    def tap_until(self, key, win, done, what, attempts=3, patience=3.0):
-        """Taps a key until done() gives a true value, which is returned.
-
-        The viewer polls its keys once a frame, so a press and release that both
-        arrive while it draws one slow frame do nothing (as on Windows). On a loaded
-        machine a frame can take longer than a tap: then the key is pressed again,
-        held longer each time. Only for keys whose effect is a state or an end, so
-        that a second press is harmless; the check stays on the effect.
-        """
-        for attempt in range(attempts):
-            if attempt:
-                if done():
-                    break
-                print("note: %s had no effect yet (%s); pressing it again" % (key, what), file=sys.stderr)
-            try:
-                self.x.tap(key, win, hold_ms=200 * (attempt + 1))
-            except XError:
-                if not attempt:
-                    raise  # the window was gone before the first press
-            try:
-                return wait_until(done, patience, what, interval=0.1)
-            except DriverError:
-                if attempt == attempts - 1:
-                    raise
-        return done()
+    tap_until = press_until  # the name the suites used first
 
     def toggle(self, win):
-        """Presses F1 until the window `win` is gone, its replacement (or a box
-        about it) to follow. Pressing again is safe only because nothing has
+        """Holds F1 until the showing of the window `win` ends, its replacement (or a
+        box about it) to follow. Pressing again is safe only because nothing has
         happened yet: a press that was taken releases the window at once."""
-        gone = lambda: win.id not in [w.id for w, _ in self.x.windows()]
-        self.tap_until("F1", win, gone, "F1 to release the window")
+        self.press_until("F1", win, lambda: self.x.gone(win), "F1 to release the window")
 
     def escape(self, win):
-        """Presses Escape as a user who wants out does; gives the exit code."""
-        self.tap_until("Escape", win, lambda: self.program.returncode is not None,
-                       "the program to end after Escape")
+        """Holds Escape until the program ends, as a user who wants out does; gives
+        the exit code."""
+        self.press_until("Escape", win, lambda: self.program.returncode is not None,
+                         "the program to end after Escape")
         return self.wait_exit()
 
     def close(self, win):

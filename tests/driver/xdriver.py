@@ -2,11 +2,21 @@
 
 Nothing here knows about the hallway viewer: the same code drives the Linux build,
 the Windows build under Wine (pass `prefix=["wine"]` and a WINEPREFIX in `env`), and
-the headless screenshot run of scripts/run.
+the headless tour of scripts/run.
 
-Every wait takes a timeout and raises DriverError when it runs out, so a program
-that hangs fails its test instead of stalling the run. XServer and Program end
-only the processes they started, by their pids.
+Windows are followed as the X server reports them: the driver listens to the root
+window's substructure (CreateNotify, MapNotify, UnmapNotify, DestroyNotify), so every
+showing of a window is one Showing, from the event that mapped it to the one that took
+it away. The server gives a closed connection's resource ids to the next client, so a
+message box shown right after another can carry the closed box's window id: a wait for
+"the box is gone" waits for the end of its showing, never for its id to disappear.
+
+Every wait follows one policy (wait_until): it waits for an event or for a state the
+program shows, up to TIMEOUT seconds, and raises DriverError naming what it waited for
+when that runs out, so a program that hangs fails its test instead of stalling the run.
+No fixed sleep stands in for a wait. Key presses that must act are held down until the
+program shows it acted (press_until). XServer and Program end only the processes they
+started, by their pids.
 
 Needs Debian's /usr/bin/python3 with python3-xlib, and Xvfb.
 """
@@ -16,41 +26,57 @@ import select
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
 from collections import Counter
 
-from Xlib import X, XK, Xatom, error as xerror
+from Xlib import X, XK, error as xerror
 from Xlib import display as xdisplay
-from Xlib.ext import xtest
+from Xlib.ext import damage, xtest
 from Xlib.protocol import event as xevent
 
-
-# How long any wait of the drivers waits for what it waits for, in seconds.
-TIMEOUT = 20
+# How long any wait of the drivers waits for the next thing it waits for, in seconds.
+# Long runs are made of many waits, each of which gets the whole of it.
+TIMEOUT = 60
+# How long a held key may show no effect before it is released and pressed again: a
+# press can reach a program before the program takes it (a window not yet focused).
+PATIENCE = 3.0
+# How often a wait looks again at a state no event announces (a picture, an exit).
+_LOOK = 0.05
 
 
 class DriverError(AssertionError):
     """A wait ran out or the X server / program did something unexpected."""
 
 
-def wait_until(predicate, timeout, what, interval=0.05, abort=None):
-    """Polls predicate() until it gives a true value, which is returned.
+def wait_until(predicate, timeout, what, interval=_LOOK, abort=None, events=None):
+    """Waits until predicate() gives a true value, which is returned.
 
-    Raises DriverError naming `what` (a text, or a function giving one at the time of
-    failure) after `timeout` seconds, or at once when abort() gives a reason to stop.
+    timeout: seconds, None for TIMEOUT. Looks again every `interval` seconds, or as
+    soon as an X event comes when `events` is an XServer (whose events are taken in
+    before each look). Raises DriverError naming `what` (a text, or a function giving
+    one at the time of failure) when the time runs out, or at once when abort() gives
+    a reason to stop.
     """
+    timeout = TIMEOUT if timeout is None else timeout
     deadline = time.monotonic() + timeout
     while True:
+        if events is not None:
+            events.take_events()
         value = predicate()
         if value:
             return value
         reason = abort() if abort is not None else None
-        if reason or time.monotonic() >= deadline:
+        left = deadline - time.monotonic()
+        if reason or left <= 0:
             text = what() if callable(what) else what
             raise DriverError("%s while waiting for %s" % (reason or "timed out after %.1f s" % timeout, text))
-        time.sleep(interval)
+        if events is not None:
+            events.take_events(block=min(interval, left))
+        else:
+            time.sleep(min(interval, left))
 
 
 def _end_process(proc, grace):
@@ -182,22 +208,44 @@ class Geometry:
         return "%dx%d+%d+%d" % (self.width, self.height, self.x, self.y)
 
 
+class Showing:
+    """One showing of a top-level window: from the event that mapped it to the one that
+    unmapped or destroyed it (then `ended` is true). `window` is the Xlib window, `id`
+    its id, `title` its title while it showed, `serial` the order of its map event
+    among all showings of the server. A window shown again is a new showing."""
+
+    def __init__(self, window, title, serial):
+        self.window, self.id, self.title, self.serial = window, window.id, title, serial
+        self.ended = False
+        self.draws = 0  # DamageNotify events seen since watch_drawing()
+        self.damage = None
+        window.showing = self  # the window objects the driver hands out know their showing
+
+    def __repr__(self):
+        return "%r (0x%x%s)" % (self.title, self.id, ", ended" if self.ended else "")
+
+
 class XServer:
     """A private Xvfb with one screen of width x height x depth.
 
     Use as a context manager, or call start() and stop(). `display_name` is the
-    display to hand to programs (":N"); `conn` is our own Xlib connection.
+    display to hand to programs (":N"); `conn` is our own Xlib connection, which
+    follows the windows (see Showing). The keyboard does not repeat keys: a key held
+    down until the program acts (press_until) is one press.
     """
 
-    def __init__(self, width=1024, height=768, depth=24, timeout=20, log_dir=None, extra_args=()):
+    def __init__(self, width=1024, height=768, depth=24, timeout=None, log_dir=None, extra_args=()):
         self.width, self.height, self.depth = width, height, depth
-        self.timeout = timeout
+        self.timeout = TIMEOUT if timeout is None else timeout
         self.extra_args = list(extra_args)
         self.log_dir = log_dir
         self.proc = None
         self.display_name = None
         self.conn = None
         self._log = None
+        self._showings = []     # what shows now, in the order it was mapped
+        self._reparented = {}   # id -> Showing or None: top-level windows a window manager framed
+        self._serial = 0
 
     # -- life --------------------------------------------------------------
 
@@ -227,6 +275,7 @@ class XServer:
                 if not self.conn.has_extension(ext):
                     raise DriverError("Xvfb offers no %s extension" % ext)
             self.conn.xfixes_query_version()  # XFixes answers nothing before this
+            self._follow_windows()
         except BaseException:
             self.stop()
             raise
@@ -287,6 +336,97 @@ class XServer:
     def _atom(self, name):
         return self.conn.intern_atom(name)
 
+    def _follow_windows(self):
+        for ext in ("DAMAGE",):
+            if not self.conn.has_extension(ext):
+                raise DriverError("Xvfb offers no %s extension" % ext)
+        self.conn.damage_query_version()
+        self._title_atoms = {self._atom("WM_NAME"), self._atom("_NET_WM_NAME")}
+        self.conn.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.conn.sync()
+        for win in self.root.query_tree().children:  # what showed before we listened
+            try:
+                if win.get_attributes().map_state == X.IsViewable:
+                    self._shown(win)
+            except xerror.XError:
+                pass
+
+    def take_events(self, block=0):
+        """Takes in the X events that have come, after waiting up to `block` seconds
+        for the first when none has."""
+        if not self.conn.pending_events() and block > 0:
+            select.select([self.conn.fileno()], [], [], block)
+        while self.conn.pending_events():
+            self._event(self.conn.next_event())
+
+    def _current(self, wid):
+        for s in self._showings:
+            if s.id == wid:
+                return s
+        return None
+
+    def _shown(self, win):
+        if self._current(win.id) is None:
+            self._serial += 1
+            self._showings.append(Showing(win, self.title(win), self._serial))
+
+    def _ended(self, wid):
+        s = self._current(wid)
+        if s is not None:
+            s.ended = True
+            self._showings.remove(s)
+
+    def _event(self, ev):
+        kind = ev.type
+        if kind == self.conn.extension_event.DamageNotify:
+            for s in self._showings:
+                if s.damage == ev.damage:
+                    s.draws += 1
+            # So that the next drawing reports again; the window may be gone already.
+            damage.DamageSubtract(display=self.conn.display, onerror=xerror.CatchError(),
+                                  opcode=self.conn.display.get_extension_major(damage.extname),
+                                  damage=ev.damage, repair=X.NONE, parts=X.NONE)
+            return
+        if kind == X.PropertyNotify:
+            s = self._current(ev.window.id)
+            if s is not None and ev.atom in self._title_atoms:
+                s.title = self.title(s.window)
+            return
+        if kind not in (X.CreateNotify, X.MapNotify, X.UnmapNotify, X.DestroyNotify, X.ReparentNotify):
+            return
+        win = ev.window
+        # The root's children report through the root; a child a window manager framed
+        # reports through itself (it was asked to when it left the root).
+        mine = ev.event.id == self.root.id if kind != X.CreateNotify else True
+        if not mine and not (win.id in self._reparented and ev.event.id == win.id):
+            return
+        if kind == X.CreateNotify:
+            # Titles set while a window shows (Wine sets some late) come as PropertyNotify.
+            win.change_attributes(event_mask=X.PropertyChangeMask, onerror=xerror.CatchError())
+        elif kind == X.MapNotify:
+            self._shown(win)
+        elif kind == X.UnmapNotify:
+            self._ended(win.id)
+        elif kind == X.DestroyNotify:
+            self._ended(win.id)
+            self._reparented.pop(win.id, None)
+        elif kind == X.ReparentNotify and ev.event.id == self.root.id:
+            if ev.parent.id == self.root.id:
+                self._reparented.pop(win.id, None)
+                return
+            # Framed by a window manager: the window keeps its title and is still what
+            # the user sees as the window; follow it through its own events.
+            self._ended(win.id)
+            self._reparented[win.id] = None
+            win.change_attributes(event_mask=X.StructureNotifyMask | X.PropertyChangeMask,
+                                  onerror=xerror.CatchError())
+            try:
+                if win.get_attributes().map_state == X.IsViewable:
+                    self._shown(win)
+            except xerror.XError:
+                pass
+
     def title(self, win):
         """The window's title (WM_NAME, else _NET_WM_NAME), or None."""
         for name in ("WM_NAME", "_NET_WM_NAME"):
@@ -299,39 +439,50 @@ class XServer:
                 return value.decode("utf-8", "replace") if isinstance(value, bytes) else str(value)
         return None
 
-    def windows(self, mapped_only=True):
-        """The root's children, as (window, title) pairs, in stacking order."""
-        out = []
-        try:
-            children = self.root.query_tree().children
-        except xerror.XError:
-            return out
-        for win in children:
-            try:
-                if mapped_only and win.get_attributes().map_state != X.IsViewable:
-                    continue
-            except xerror.XError:
-                continue  # gone while we looked
-            out.append((win, self.title(win)))
-        return out
+    def showings(self):
+        """What shows now, as Showings in the order they were mapped."""
+        self.take_events()
+        return list(self._showings)
+
+    def windows(self):
+        """What shows now, as (window, title) pairs in the order they were mapped."""
+        return [(s.window, s.title) for s in self.showings()]
 
     def titles(self):
-        return [t for _, t in self.windows() if t]
+        return [s.title for s in self.showings() if s.title]
 
-    def find_window(self, title):
-        """The topmost mapped top-level window with exactly this title, or None."""
-        found = [w for w, t in self.windows() if t == title]
-        return found[-1] if found else None
+    def find_window(self, title, after=None):
+        """The window shown last with exactly this title, or None; with `after` (a
+        window), only one whose showing began after that window's."""
+        since = after.showing.serial if after is not None else 0
+        found = [s for s in self.showings() if s.title == title and s.serial > since]
+        return found[-1].window if found else None
 
-    def wait_window(self, title, timeout=20, abort=None):
-        return wait_until(lambda: self.find_window(title), timeout,
-                          lambda: "a window titled %r (windows now: %r)" % (title, self.titles()), abort=abort)
+    def wait_window(self, title, timeout=None, abort=None, after=None):
+        """Waits for a window with this title to show (after `after`'s showing began,
+        when given); gives the window."""
+        return wait_until(lambda: self.find_window(title, after), timeout,
+                          lambda: "a window titled %r (windows now: %r)" % (title, self.showings()),
+                          abort=abort, events=self)
 
-    def wait_window_gone(self, title, timeout=20):
+    def gone(self, win):
+        """True once the showing in which `win` was handed out has ended."""
+        self.take_events()
+        return win.showing.ended
+
+    def wait_gone(self, win, what=None, timeout=None, abort=None):
+        """Waits for the end of the showing in which `win` was handed out."""
+        wait_until(lambda: win.showing.ended, timeout,
+                   lambda: "%s (windows now: %r)" % (what or "%r to go" % win.showing, self.showings()),
+                   abort=abort, events=self)
+
+    def wait_window_gone(self, title, timeout=None):
+        """Waits until no window with this title shows."""
         wait_until(lambda: self.find_window(title) is None, timeout,
-                   "the window titled %r to close" % title)
+                   lambda: "the window titled %r to close (windows now: %r)" % (title, self.showings()),
+                   events=self)
 
-    def wait_any_window(self, titles, timeout=20):
+    def wait_any_window(self, titles, timeout=None):
         """Waits for one of several titles; gives (title, window)."""
         def look():
             for t in titles:
@@ -339,7 +490,32 @@ class XServer:
                 if w is not None:
                     return (t, w)
             return None
-        return wait_until(look, timeout, "a window titled one of %r" % (list(titles),))
+        return wait_until(look, timeout, "a window titled one of %r" % (list(titles),), events=self)
+
+    def watch_drawing(self, win):
+        """Counts from now on what the program draws into the window: its showing's
+        `draws` goes up (at least) once a frame presented there."""
+        s = win.showing
+        if s.damage is None and not s.ended:
+            s.damage = win.damage_create(damage.DamageReportNonEmpty)
+            self.conn.sync()
+        return s
+
+    def drawn(self, win):
+        """How many drawings of the window have been seen (watch_drawing() first)."""
+        self.take_events()
+        return win.showing.draws
+
+    def wait_drawn(self, win, count=2, abort=None, timeout=None):
+        """Waits until the program has drawn into the window `count` times more. Two
+        drawings are one whole frame begun and presented after the call."""
+        s = self.watch_drawing(win)
+        target = self.drawn(win) + count
+        wait_until(lambda: s.draws >= target or s.ended, timeout,
+                   lambda: "%d more frames in %r (%d seen)" % (count, s, s.draws), abort=abort,
+                   events=self)
+        if s.ended and s.draws < target:
+            raise DriverError("%r went before drawing %d more frames" % (s, count))
 
     def geometry(self, win):
         g = win.get_geometry()
@@ -371,8 +547,7 @@ class XServer:
     def cursor_hidden_at(self, x, y):
         """Moves the pointer to root position (x, y) and tells whether the cursor
         shown there is fully transparent (a program hid it)."""
-        self.move_pointer(x, y)
-        time.sleep(0.05)
+        self.move_pointer(x, y)  # synced: the server has placed the pointer
         image = self.conn.xfixes_get_cursor_image(self.root)
         return not any((p >> 24) & 0xFF for p in image.cursor_image)
 
@@ -390,6 +565,8 @@ class XServer:
     def focus(self, win):
         """Raises the window, puts the pointer in it and gives it the keyboard focus,
         as clicking into it would under a window manager."""
+        if self.gone(win):
+            raise DriverError("%r is gone: nothing to focus" % win.showing)
         win.configure(stack_mode=X.Above)
         g = self.geometry(win)
         self.move_pointer(g.x + g.width // 2, g.y + min(g.height - 1, 4))
@@ -413,34 +590,78 @@ class XServer:
         xtest.fake_input(self.conn, X.KeyRelease, self.keycode(key))
         self.conn.sync()
 
-    def tap(self, key, win=None, hold_ms=200):
-        """Presses and releases a key, focusing `win` first when given.
-
-        Held long enough for a busy program to draw a frame in between, as a program
-        that polls its keys once a frame needs, and short of the server's auto-repeat."""
-        self.hold(key, hold_ms, win)
-
-    def hold(self, key, ms, win=None):
-        """Holds a key down for `ms` milliseconds, focusing `win` first when given."""
+    def tap(self, key, win=None):
+        """Presses and releases a key at once, focusing `win` first when given: for
+        what acts on the release, as message boxes do. A program that polls its keys
+        once a frame needs press_until() or hold_frames()."""
         if win is not None:
             self.focus(win)
         self.key_down(key)
-        try:
-            time.sleep(ms / 1000.0)
-        finally:
-            self.key_up(key)
+        self.key_up(key)
+
+    def press_until(self, key, done, what, win=None, abort=None, timeout=None):
+        """Holds `key` down until done() gives a true value, which is returned, then
+        lets it go; focuses `win` first when given.
+
+        Held until the program shows it acted, the press cannot fall between two of its
+        polls. A press that shows no effect for PATIENCE seconds may have come before
+        the program could take it (a window not yet focused): it is let go and made
+        again. So only for keys whose second press is harmless while the first has
+        not acted: a state (night, day), an end (Escape), a window's release (F1).
+        """
+        deadline = time.monotonic() + (TIMEOUT if timeout is None else timeout)
+        presses = 0
+        while True:
+            self.take_events()
+            value = done()
+            if value:
+                return value
+            left = deadline - time.monotonic()
+            if presses and left <= 0:
+                raise DriverError("timed out after %d presses of %s while waiting for %s"
+                                  % (presses, key, what() if callable(what) else what))
+            if presses:
+                print("note: %s showed no effect yet (%s); pressing it again" % (key, what),
+                      file=sys.stderr)
+            if win is not None:
+                try:
+                    self.focus(win)
+                except (xerror.XError, DriverError):
+                    if done():  # it went as the key acted
+                        return done()
+                    raise
+            self.key_down(key)
+            presses += 1
+            try:
+                return wait_until(done, min(PATIENCE, max(left, 0.1)), what, abort=abort, events=self)
+            except DriverError:
+                if abort is not None and abort():
+                    raise
+            finally:
+                self.key_up(key)
+
+    def nudge(self, key, ms, win=None):
+        """Presses a key and lets it go `ms` milliseconds later by the X server's clock
+        (XTEST's delay), however late this process gets to run: for keys that act on
+        every frame they are held (a step, a turn), where a hold ended by us could
+        last many frames on a loaded machine. Focuses `win` first when given."""
+        if win is not None:
+            self.focus(win)
+        code = self.keycode(key)
+        xtest.fake_input(self.conn, X.KeyPress, code)
+        xtest.fake_input(self.conn, X.KeyRelease, code, time=max(1, int(ms)))
+        self.conn.sync()
 
     def move_pointer(self, x, y):
         xtest.fake_input(self.conn, X.MotionNotify, x=x, y=y)
         self.conn.sync()
 
     def click(self, x, y, button=1):
-        """Moves the pointer to root position (x, y) and clicks there."""
+        """Moves the pointer to root position (x, y) and clicks there. The server takes
+        the three in order, so the press and release come where the pointer went."""
         self.move_pointer(x, y)
-        time.sleep(0.05)
         xtest.fake_input(self.conn, X.ButtonPress, button)
         self.conn.sync()
-        time.sleep(0.05)
         xtest.fake_input(self.conn, X.ButtonRelease, button)
         self.conn.sync()
 
@@ -545,8 +766,9 @@ class Program:
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
-    def wait(self, timeout=20):
+    def wait(self, timeout=None):
         """Waits for the program to end; gives its exit code."""
+        timeout = TIMEOUT if timeout is None else timeout
         try:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:

@@ -54,7 +54,7 @@ class ErrorPaths(unittest.TestCase):
             run.save(day, "day")
             self.assert_only_the_viewer(run, "no box for pictures that are not there")
 
-            run.tap_until("n", win, lambda: differs(run.picture(win), day), "the lights after N")
+            run.press_until("n", win, lambda: differs(run.picture(win), day), "the lights after N")
             night = run.steady_picture(win)
             run.save(night, "night")
             colours = {p for p in night.samples(2)}
@@ -62,7 +62,7 @@ class ErrorPaths(unittest.TestCase):
             self.assertGreaterEqual(len(colours), 20, "the lights shade the walls, floor and ceiling")
             self.assertLess(white_share(night), 0.5)
 
-            run.tap_until("d", win, lambda: white_share(run.picture(win)) == 1.0, "plain white again after D")
+            run.press_until("d", win, lambda: white_share(run.picture(win)) == 1.0, "plain white again after D")
             self.assert_only_the_viewer(run, "no box by night or by day again")
             self.assertEqual(run.escape(win), 0)
             self.assertNotIn("no message box could be shown", run.program.stderr())

@@ -37,7 +37,7 @@ class FullscreenRun(unittest.TestCase):
             self.assert_windowed(run, win)
 
             run.toggle(win)
-            win = wait_new_window(run, win, TOGGLED_TITLE)
+            win = run.wait_viewer(TOGGLED_TITLE, after=win)
             self.assert_fullscreen(run, win)
 
             self.assertEqual(run.escape(win), 0)
@@ -54,13 +54,6 @@ class FullscreenRun(unittest.TestCase):
             self.assert_fullscreen(run, win)
             run.close(win)
             self.assertEqual(run.wait_exit(), 0)
-
-
-def wait_new_window(run, old, title):
-    """The window that replaces `old` under the same title, showing the hallway."""
-    hd.wait_until(lambda: (run.x.find_window(title) or old).id != old.id, run.timeout,
-                  "a new window titled %r" % title)
-    return run.wait_viewer(title)
 
 
 if __name__ == "__main__":

@@ -29,12 +29,12 @@ class WindowedRun(unittest.TestCase):
 
             day = run.steady_picture(win)
             run.save(day, "day")
-            run.tap_until("n", win, lambda: differs(ceiling(run.picture(win)), ceiling(day), 0.3),
+            run.press_until("n", win, lambda: differs(ceiling(run.picture(win)), ceiling(day), 0.3),
                           "the night lamps after N")
             night = run.steady_picture(win)
             run.save(night, "night")
             self.assertEqual(hd.hallway_problems(night), [], "the hallway by night")
-            run.tap_until("d", win, lambda: alike(run.picture(win), day), "the day picture again after D")
+            run.press_until("d", win, lambda: alike(run.picture(win), day), "the day picture again after D")
             back = run.steady_picture(win)
             self.assertTrue(differs(ceiling(back), ceiling(night), 0.3))
 

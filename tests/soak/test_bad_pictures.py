@@ -26,9 +26,9 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 from driver import viewer as hd
 from driver.viewer import FIRST_TITLE, START_CAPTION
 from driver.soak import OpenCounter, wait_frames
+from driver.xdriver import TIMEOUT, wait_until
 
 LOADER_CAPTION = "Error"
-TIMEOUT = 30
 # In the order a frame by day loads them; the night lamp takes the day lamp's place.
 DAY_FILES = ["try", "wall", "rightwall", "ceilinglampday"]
 NIGHT_LAMP = "ceilinglampnight"
@@ -89,25 +89,20 @@ def answer_boxes(run, counter, settle_frames=30):
     """Answers every loader box until settle_frames frames pass without one; gives the
     files they reported, in order."""
     shown = []
-    target = counter.frames() + settle_frames
-    deadline = time.monotonic() + TIMEOUT
-    while counter.frames() < target:
-        if run.x.find_window(LOADER_CAPTION) is not None:
-            time.sleep(0.15)  # the last opens reach the counter
-            shown.append(counter.last()[:-len(".bmp")])
-            run.answer(LOADER_CAPTION, "ok")
-            target = counter.frames() + settle_frames
-            deadline = time.monotonic() + TIMEOUT
-        reason = run.ended()
-        if reason or time.monotonic() > deadline:
-            raise AssertionError("%s while the viewer drew %d of %d frames"
-                                 % (reason or "timed out", counter.frames(), target))
-        time.sleep(0.05)
-    return shown
+    while True:
+        target = counter.frames() + settle_frames
+        box = wait_until(lambda: run.x.find_window(LOADER_CAPTION) or counter.frames() >= target,
+                         TIMEOUT, lambda: "a box or frame %d (drawn: %d)" % (target, counter.frames()),
+                         abort=run.ended, events=run.x)
+        if box is True:
+            return shown
+        counter.catch_up()  # every open the program made before its box showed
+        shown.append(counter.last()[:-len(".bmp")])
+        run.answer(LOADER_CAPTION, "ok")
 
 
 def lamp_lit(counter, kinds, night):
-    """A done() for tap_until: true once the frames load the lamp of that time of day,
+    """A done() for press_until: true once the frames load the lamp of that time of day,
     seen as its file's opens (or, when it is missing, as the other lamp's file no
     longer being opened over three frames)."""
     lit, unlit = (NIGHT_LAMP, "ceilinglampday") if night else ("ceilinglampday", NIGHT_LAMP)
@@ -167,15 +162,15 @@ class BadPictures(unittest.TestCase):
                 win = run.x.wait_window(FIRST_TITLE, TIMEOUT, abort=run.ended)
                 self.assertEqual(answer_boxes(run, counter), reported, "boxes of the first frames")
 
-                run.tap_until("n", win, lamp_lit(counter, kinds, night=True), "frames by night")
+                run.press_until("n", win, lamp_lit(counter, kinds, night=True), "frames by night")
                 night = [NIGHT_LAMP] if kinds[NIGHT_LAMP] != "missing" else []
                 self.assertEqual(answer_boxes(run, counter), night, "boxes by night")
                 self.assert_lamp(counter, kinds, night=True)
                 if night:
                     # The box opened while N was held and took its key-up, as on Windows,
                     # where the box has the focus: N stays held until pressed again.
-                    run.x.tap("n", win, hold_ms=300)
-                run.tap_until("d", win, lamp_lit(counter, kinds, night=False), "frames by day")
+                    run.x.tap("n", win)
+                run.press_until("d", win, lamp_lit(counter, kinds, night=False), "frames by day")
                 self.assertEqual(answer_boxes(run, counter), [], "boxes by day again")
                 self.assert_lamp(counter, kinds, night=False)
 

@@ -25,7 +25,7 @@ from driver.wine import WinePrefix, default_compiler, default_zip
 class WineSoak(unittest.TestCase):
 
     def test_ten_toggles_and_two_thousand_frames_leave_nothing_behind(self):
-        early, late, recreations = soak(self, "wine-soak", 10, 2000, timeout=60)
+        early, late, recreations = soak(self, "wine-soak", 10, 2000)
         assert_nothing_grew(self, early, late, recreations)
 
 

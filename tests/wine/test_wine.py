@@ -22,7 +22,6 @@ from driver import viewer as hd
 from driver.viewer import (ERROR_CAPTION, FIRST_TITLE, REFUSAL_CAPTION, START_CAPTION,
                             TOGGLED_TITLE, ceiling, differs)
 from driver.wine import WinePrefix, default_compiler, default_zip
-from driver.xdriver import wait_until
 
 WS_POPUP = 0x80000000
 WS_VISIBLE = 0x10000000
@@ -37,10 +36,6 @@ WINDOWED_STYLE = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHI
 
 REFUSAL_TEXT = ("The Requested Fullscreen Mode Is Not Supported By\n"
                 "Your Video Card. Use Windowed Mode Instead?")
-
-# Wine's first start of a program in a prefix takes seconds before any window shows.
-TIMEOUT = 45
-
 
 class Context:
     prefix = None    # WinePrefix
@@ -57,8 +52,7 @@ class WineCase(unittest.TestCase):
     def run_viewer(self, name, screen):
         return hd.HallwayRun(os.path.join(Context.app_dir, "hallway.exe"), screen=screen,
                              cwd=Context.app_dir, prefix=["wine"], env=Context.prefix.env,
-                             artifacts=Context.artifacts, name="wine-" + name, no_key="n",
-                             timeout=TIMEOUT)
+                             artifacts=Context.artifacts, name="wine-" + name, no_key="n")
 
     def tearDown(self):
         # The X server of the scenario is gone; nothing of the prefix may outlive it.
@@ -125,13 +119,12 @@ class WindowedUnderWine(WineCase):
             walked = run.hold_until("Up", win, lambda img: differs(img, day), "change of the view")
             run.save(walked, "walked")
 
-            run.tap("n", win)
-            night = run.wait_picture(win, lambda img: differs(ceiling(img), ceiling(walked), 0.3),
-                                     "the night lamps after N")
+            run.press_until("n", win, lambda: differs(ceiling(run.picture(win)), ceiling(walked), 0.3),
+                            "the night lamps after N")
+            night = run.steady_picture(win)
             run.save(night, "night")
 
-            run.tap("Escape", win)
-            self.assertEqual(run.wait_exit(), 0)
+            self.assertEqual(run.escape(win), 0)
             self.assertIsNone(run.x.find_window(FIRST_TITLE))
 
     def test_closing_the_window_exits_0(self):
@@ -151,22 +144,18 @@ class FullscreenUnderWine(WineCase):
             self.assert_fullscreen(run, win, FIRST_TITLE)
             run.save(run.picture(win), "fullscreen")
 
-            run.tap("F1", win)
-            run.x.wait_window_gone(FIRST_TITLE, TIMEOUT)
+            run.toggle(win)
+            run.x.wait_window_gone(FIRST_TITLE)
             win = run.wait_viewer(TOGGLED_TITLE)
             # Windows keeps a sizable window within the screen: on a 640x480 display
             # the frame and title bar leave less than 480 rows of client area.
             self.assert_windowed(run, win, TOGGLED_TITLE, full_client=False)
 
-            old = win.id
-            run.tap("F1", win)
-            wait_until(lambda: (run.x.find_window(TOGGLED_TITLE) or win).id != old, TIMEOUT,
-                       "a new fullscreen window")
-            win = run.wait_viewer(TOGGLED_TITLE)
+            run.toggle(win)
+            win = run.wait_viewer(TOGGLED_TITLE, after=win)
             self.assert_fullscreen(run, win, TOGGLED_TITLE)
 
-            run.tap("Escape", win)
-            self.assertEqual(run.wait_exit(), 0)
+            self.assertEqual(run.escape(win), 0)
 
 
 class RefusedFullscreenUnderWine(WineCase):
@@ -179,15 +168,14 @@ class RefusedFullscreenUnderWine(WineCase):
             win = run.wait_viewer(FIRST_TITLE)
             self.assert_windowed(run, win, FIRST_TITLE)
 
-            run.tap("F1", win)
+            run.toggle(win)
             self.assertIn(REFUSAL_TEXT, self.box_texts(run, REFUSAL_CAPTION))
             run.answer(REFUSAL_CAPTION, "yes")
             win = run.wait_viewer(TOGGLED_TITLE)
             self.assert_windowed(run, win, TOGGLED_TITLE)
             self.assertIsNone(run.x.find_window(FIRST_TITLE), "the old window is gone")
 
-            run.tap("Escape", win)
-            self.assertEqual(run.wait_exit(), 0)
+            self.assertEqual(run.escape(win), 0)
 
     def test_no_to_windowed_instead_closes_the_program_with_code_0(self):
         with self.run_viewer("refused-no", (1024, 768)) as run:
