@@ -26,6 +26,8 @@ from driver.viewer import FIRST_TITLE, START_CAPTION
 
 LINUX_BUILD = [os.path.join(hd.PROJECT_ROOT, "build", "linux")]
 VARIANT = "apt"
+# A download the mirror drops half-way is fetched again rather than failing the run.
+RETRIES = "Acquire::Retries=5"
 
 # Runs "$@" after the chroot's mounts, in the mount namespace that unshare made for it.
 IN_CHROOT = r'''root=$1; shift
@@ -108,7 +110,7 @@ def base_tarball(cache_dir, codename, sources):
     if os.path.exists(partial):  # left by a run that was stopped
         os.remove(partial)
     made = subprocess.run(["mmdebstrap", "--quiet", "--mode=root", "--format=tar", "--variant=" + VARIANT,
-                           codename, partial] + sources,
+                           "--aptopt=" + RETRIES.replace("=", " ") + ";", codename, partial] + sources,
                           capture_output=True, text=True, timeout=900)
     if made.returncode != 0:
         raise AssertionError("mmdebstrap failed (%d): %s" % (made.returncode, made.stderr[-3000:]))
@@ -146,8 +148,8 @@ class CleanDebianInstall(unittest.TestCase):
             # As a user would: apt resolves the package's dependencies from the mirror.
             cls.install = subprocess.run(
                 chroot_command(cls.root, ["env", "DEBIAN_FRONTEND=noninteractive", "sh", "-c",
-                                          "apt-get update -qq && apt-get install -y -qq "
-                                          "--no-install-recommends " + deb]),
+                                          "apt-get update -qq -o %s && apt-get install -y -qq "
+                                          "-o %s --no-install-recommends %s" % (RETRIES, RETRIES, deb)]),
                 capture_output=True, text=True, timeout=900)
         except BaseException:
             cls.tearDownClass()
