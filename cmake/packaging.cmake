@@ -34,7 +34,11 @@ if(WIN32)
   install(TARGETS hallway RUNTIME DESTINATION .)
   install(FILES ${_hallway_pictures} DESTINATION pic)
   # A short guide for Windows users: keys, pic\ beside the exe, what each box means.
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt DESTINATION . RENAME README.txt)
+  # Written with CRLF line ends whatever the source has: Notepad of older Windows shows
+  # only those as lines.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
