@@ -11,7 +11,8 @@
 #include <map>
 #include <string>
 
-#include "bench/bench_context.h"
+#include "bench/bench_timing.h"
+#include "support/offscreen.h"
 #include "bench/cached_texture_step.h"
 #include "render/bitmap_loader.h"
 #include "render/gl.h"
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     }
     std::filesystem::current_path(argv[1]);  // pic/ is read relative to it
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
-    if (!MakeOffscreenContext(640, 480)) {
+    OffscreenContext context(640, 480);
+    if (!context.ok()) {
         std::fprintf(stderr, "frame_bench: no offscreen context\n");
         return 1;
     }

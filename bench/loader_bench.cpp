@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/bench_bitmaps.h"
-#include "bench/bench_context.h"
+#include "bench/bench_timing.h"
 #include "render/bitmap_loader.h"
 
 #define STB_IMAGE_IMPLEMENTATION

@@ -4,12 +4,12 @@
 // the real program on an X server are measured by bench/whole_program.py.
 //
 //   memory_bench PROJECT_DIR [FRAMES]
-#include <GL/osmesa.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "render/gl.h"
@@ -17,22 +17,23 @@
 #include "render/render_state.h"
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
+#include "support/offscreen.h"
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
-std::vector<uint8_t> colourBuffer(size_t(kWidth) * kHeight * 4);
+using Context = std::unique_ptr<OffscreenContext>;
 
-OSMesaContext NewContext(OSMesaContext old) {
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, colourBuffer.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) {
+// A new current context in place of the old one, which goes once the new one is current.
+void NewContext(Context* context) {
+    Context fresh = std::make_unique<OffscreenContext>(kWidth, kHeight);
+    if (!fresh->ok()) {
         std::fprintf(stderr, "memory_bench: no offscreen context\n");
         std::exit(1);
     }
-    if (old) OSMesaDestroyContext(old);
+    *context = std::move(fresh);
     ResizeProjection(kWidth, kHeight);
     InitRenderState();
-    return context;
 }
 
 double ResidentMiB() {
@@ -69,17 +70,17 @@ void Report(const char* when) {
 }
 
 // A context toggle with nothing of the viewer in it: what Mesa itself keeps per context.
-void BareToggles(OSMesaContext* context, int n) {
+void BareToggles(Context* context, int n) {
     for (int t = 0; t < n; ++t) {
-        *context = NewContext(*context);
+        NewContext(context);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
     }
 }
 
-void ViewerToggles(OSMesaContext* context, int n) {
+void ViewerToggles(Context* context, int n) {
     for (int t = 0; t < n; ++t) {
-        *context = NewContext(*context);
+        NewContext(context);
         Frames(2);
     }
 }
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     }
     std::filesystem::current_path(argv[1]);
     const int frames = argc > 2 ? std::atoi(argv[2]) : 10000;
-    OSMesaContext context = NewContext(nullptr);
+    Context context;
+    NewContext(&context);
     Frames(10);
     Report("after 10 frames");
     const double rss10 = ResidentMiB();
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
     BareToggles(&context, 100);
     Report("after 100 bare context toggles");
     const double rssBare = ResidentMiB();
-    OSMesaDestroyContext(context);
+    context.reset();
 
     std::printf("memory frames: RSS %+.2f MiB, texture objects %+d between 10 and %d frames\n",
                 rssMany - rss10, texturesMany - textures10, frames);

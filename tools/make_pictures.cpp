@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/bmp_writer.h"
+
 namespace {
 
 // Every picture is kSize x kSize, a power of two from 16 to 1024. 128 as shipped: six
@@ -536,40 +538,19 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-// Uncompressed 24-bit BMP: 14-byte file header, 40-byte info header, rows
-// from the bottom up, each padded to a multiple of 4 bytes.
+// Uncompressed 24-bit BMP with a 40-byte info header; the image's row 0 is its bottom.
 std::vector<uint8_t> EncodeBmp(const Image& img) {
-  const uint32_t rowBytes = (uint32_t(kSize) * 3 + 3) & ~3u;
-  const uint32_t dataBytes = rowBytes * uint32_t(kSize);
-  const uint32_t offset = 14 + 40;
-  std::vector<uint8_t> out;
-  out.reserve(offset + dataBytes);
-  out.push_back('B');
-  out.push_back('M');
-  Put32(out, offset + dataBytes);
-  Put32(out, 0);
-  Put32(out, offset);
-  Put32(out, 40);
-  Put32(out, uint32_t(kSize));
-  Put32(out, uint32_t(kSize));
-  Put16(out, 1);   // planes
-  Put16(out, 24);  // bits per pixel
-  Put32(out, 0);   // no compression
-  Put32(out, dataBytes);
-  Put32(out, 2835);  // 72 dpi
-  Put32(out, 2835);
-  Put32(out, 0);
-  Put32(out, 0);
+  bmp_writer::Bitmap bitmap;
+  bitmap.width = kSize;
+  bitmap.height = kSize;
+  bitmap.pixels.resize(size_t(kSize) * kSize);
   for (int y = 0; y < kSize; ++y) {
     const uint8_t* row = &img.rgb[size_t(y) * kSize * 3];
-    for (int x = 0; x < kSize; ++x) {
-      out.push_back(row[x * 3 + 2]);
-      out.push_back(row[x * 3 + 1]);
-      out.push_back(row[x * 3 + 0]);
-    }
-    for (uint32_t p = uint32_t(kSize) * 3; p < rowBytes; ++p) out.push_back(0);
+    for (int x = 0; x < kSize; ++x)
+      bitmap.pixels[size_t(kSize - 1 - y) * kSize + x] =
+          uint32_t(row[x * 3]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3 + 2];
   }
-  return out;
+  return bmp_writer::Build(bitmap);
 }
 
 // Windows icon file with one 32-bit image per size: the directory, then each image as
@@ -626,13 +607,7 @@ std::vector<uint8_t> EncodeIco(const std::vector<IconImage>& images) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "make_pictures: cannot create %s\n", path.c_str());
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
+  const bool ok = bmp_writer::WriteFile(path, bytes);
   if (!ok) std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
   return ok;
 }

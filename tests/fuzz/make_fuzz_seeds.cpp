@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/bmp_writer.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 

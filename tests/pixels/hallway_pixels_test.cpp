@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "offscreen.h"
+#include "support/offscreen.h"
 #include "render/gl.h"
 #include "render/hallway_frame.h"
 #include "render/render_state.h"
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
-#include "support/bmp_writer.h"
+#include "tools/bmp_writer.h"
 #include "support/fake_platform.h"
 #include "support/work_dir.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/bitmap_loader.h"
-#include "support/bmp_writer.h"
+#include "tools/bmp_writer.h"
 #include "support/fake_platform.h"
 #include "support/file_age.h"
 

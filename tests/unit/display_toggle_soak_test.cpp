@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "render/texture_slots.h"
-#include "support/bmp_writer.h"
+#include "tools/bmp_writer.h"
 #include "support/process_state.h"
 #include "support/work_dir.h"
 

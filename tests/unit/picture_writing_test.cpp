@@ -14,7 +14,7 @@
 
 #include "render/bitmap_loader.h"
 #include "render/texture_slots.h"
-#include "support/bmp_writer.h"
+#include "tools/bmp_writer.h"
 #include "support/fake_platform.h"
 #include "support/file_age.h"
 #include "support/gl/gl_recorder.h"

@@ -9,7 +9,7 @@
 #include "render/hallway_frame.h"
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
-#include "support/bmp_writer.h"
+#include "tools/bmp_writer.h"
 #include "support/fake_platform.h"
 #include "support/file_age.h"
 #include "support/gl/gl_recorder.h"

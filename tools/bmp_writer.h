@@ -1,7 +1,8 @@
-// Writes BMP files for test fixtures and fuzzer seeds: every depth, the 12-byte core and
-// the 40-byte info header (or any other header length, zero-filled past 40 bytes),
-// top-down rows, RLE8 and RLE4 (encoded from pixels or given as a raw stream), bit-field
-// masks, and raw byte tweaks for damaged files.
+// Writes BMP files: the viewer's pictures (tools/make_pictures), test fixtures, fuzzer
+// seeds and the benchmark's files. Every depth, the 12-byte core and the 40-byte info
+// header (or any other header length, zero-filled past 40 bytes), top-down rows, RLE8
+// and RLE4 (encoded from pixels or given as a raw stream), bit-field masks, and raw byte
+// tweaks for damaged files.
 //
 //   bmp_writer::Bitmap b;
 //   b.width = 3; b.height = 2; b.bitCount = 8;

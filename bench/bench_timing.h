@@ -1,11 +1,8 @@
-// Shared pieces of the benchmarks: an offscreen Mesa context and timing statistics.
+// The benchmarks' timing: a clock in milliseconds and the statistics of samples.
 #pragma once
 
 #include <chrono>
 #include <vector>
-
-// Makes a 640x480-style RGBA context with a 16-bit depth buffer current; false on failure.
-bool MakeOffscreenContext(int width, int height);
 
 struct Stats {
     double min, median;

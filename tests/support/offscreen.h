@@ -1,4 +1,5 @@
-// A real Mesa context drawing into memory, for tests that look at pixels.
+// A real Mesa context drawing into memory: for the tests that look at pixels, the
+// valgrind soak and the benchmarks. Constructing one makes it current.
 #pragma once
 
 #include <GL/osmesa.h>
