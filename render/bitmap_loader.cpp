@@ -139,24 +139,26 @@ LoadedImage* LoadBitmapImage(const char* path) {
     FileRead read;
     if (!OpenPictureFile(path, &file, &read.atOpen)) return nullptr;
     ReadBitmapFile(file, &read);
-    const bool stamped = StampPictureFile(file, &read.atEnd);
-    ClosePictureFile(&file);
-
     LoadedImage* image = nullptr;
     BitmapFailure failure = read.failure;
     if (failure == BitmapFailure::None) failure = DecodeBitmap(fileBuffer.bytes, read.size, &image);
     ReleaseLargeBuffer();
+    if (failure == BitmapFailure::None) {
+        // A file that decodes is shown even if it changed meanwhile: the next frame
+        // reads it again. Only failures need the second look, which six loads a frame
+        // would otherwise pay for.
+        ClosePictureFile(&file);
+        if (!shownFailures.empty()) ForgetFailure(path);
+        return image;
+    }
     // Caught while being written: silent, and read again on the next frame.
-    if (!stamped || FileBeingWritten(read.atOpen, read.atEnd,
-                                     failure != BitmapFailure::None && read.shortOfHeaders,
-                                     PictureClockNow())) {
-        FreeLoadedImage(image);
+    const bool stamped = StampPictureFile(file, &read.atEnd);
+    ClosePictureFile(&file);
+    const bool shortOfHeaders = read.shortOfHeaders;
+    if (!stamped ||
+        FileBeingWritten(read.atOpen, read.atEnd, shortOfHeaders,
+                         shortOfHeaders ? PictureClockNow() : 0))
         return nullptr;
-    }
-    if (failure != BitmapFailure::None) {
-        ReportFailure(failure, path);
-        return nullptr;
-    }
-    if (!shownFailures.empty()) ForgetFailure(path);
-    return image;
+    ReportFailure(failure, path);
+    return nullptr;
 }

@@ -17,7 +17,7 @@ LoadedImage* LoadBitmapImage(const char* path);
 // file far more often than this.
 constexpr int64_t kWritingSettleNs = 1000000000;
 
-// True when a load's failure (or image) comes from a file caught while being written:
+// True when a load's failure comes from a file caught while being written:
 // its size or modification time differ between the open (atOpen) and the end of the
 // read (atEnd), or it is shorter than its headers say (shortOfHeaders) and changed less
 // than kWritingSettleNs before now (or later than now, on a clock that disagrees).
