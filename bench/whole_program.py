@@ -1,5 +1,7 @@
 """The real program on a private Xvfb: frames presented per second, on Linux and under
-Wine, and its resident size across F1 toggles.
+Wine, and its resident size across F1 toggles. The rate is taken again with pic/try.bmp
+a 1 GiB file of zeros, which the loader refuses on every frame from its first bytes:
+it stays within a few percent of the normal rate.
 
     /usr/bin/python3 bench/whole_program.py --binary build/bench/hallway
         [--exe build/win32/hallway.exe] [--seconds 10] [--toggles 100]
@@ -27,12 +29,13 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
 sys.dont_write_bytecode = True
 
-import hallway_driver as hd  # noqa: E402
-from hallway_driver import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE  # noqa: E402
+from driver import viewer as hd  # noqa: E402
+from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE  # noqa: E402
+from driver.wine import WinePrefix  # noqa: E402
+from driver.xdriver import wait_until  # noqa: E402
 from Xlib import display as xdisplay  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
@@ -104,9 +107,24 @@ def exe_pid(name):
     return None
 
 
-def measure(run, seconds, toggles, pid_of):
-    """Frame rate of the windowed viewer, then its resident size across F1 toggles."""
+def app_with_zeros():
+    """A folder whose pic/ holds the pictures with try.bmp replaced by a 1 GiB file of
+    zeros, which the loader refuses from its first bytes, on every frame."""
+    app = tempfile.mkdtemp(prefix="hallway-bench-zeros-")
+    shutil.copytree(os.path.join(ROOT, "pic"), os.path.join(app, "pic"))
+    with open(os.path.join(app, "pic", "try.bmp"), "wb") as f:
+        f.truncate(1 << 30)
+    an_hour_ago = time.time() - 3600  # held still: damaged, not being written
+    os.utime(os.path.join(app, "pic", "try.bmp"), (an_hour_ago, an_hour_ago))
+    return app
+
+
+def measure(run, seconds, toggles, pid_of, refused=False):
+    """Frame rate of the windowed viewer, then its resident size across F1 toggles.
+    refused: the floor's picture is refused; its one box is answered first."""
     run.answer(START_CAPTION, "no", timeout=60)
+    if refused:
+        run.answer("Error", "ok", timeout=60)
     win = run.wait_viewer(FIRST_TITLE, timeout=60)
     time.sleep(1.0)  # past the first frames and the shaders they compile
     fps, frames = presents_per_second(run.x.display_name, win.id, seconds)
@@ -119,7 +137,7 @@ def measure(run, seconds, toggles, pid_of):
             # On a 640x480 screen the fullscreen mode exists, so every F1 re-creates the
             # window, windowed and fullscreen in turns, under the second title.
             old = win
-            hd.wait_until(lambda: (run.x.find_window(TOGGLED_TITLE) or old).id != old.id,
+            wait_until(lambda: (run.x.find_window(TOGGLED_TITLE) or old).id != old.id,
                           60, "the window after F1 number %d" % (i + 1))
             # The next F1 goes to the new window once it shows the hallway.
             win = run.wait_viewer(TOGGLED_TITLE, timeout=60)
@@ -157,10 +175,17 @@ def main():
                            env={"LP_NUM_THREADS": threads}, timeout=60) as run:
             r = measure(run, args.seconds, 0, None)
         report("linux LP_NUM_THREADS=%s" % threads, r, 0)
+    zeros = app_with_zeros()
+    try:
+        with hd.HallwayRun(binary, screen=screen, cwd=zeros, name="bench-zeros", timeout=60) as run:
+            r = measure(run, args.seconds, 0, None, refused=True)
+        report("linux with a 1 GiB file of zeros as pic/try.bmp", r, 0)
+    finally:
+        shutil.rmtree(zeros, ignore_errors=True)
 
     if args.exe:
-        from wine_prefix import WinePrefix
         app = tempfile.mkdtemp(prefix="hallway-bench-app-")
+        zeros = app_with_zeros()
         prefix = None
         try:
             shutil.copy(args.exe, os.path.join(app, "hallway.exe"))
@@ -172,10 +197,18 @@ def main():
                 r = measure(run, args.seconds, 0, None)
             prefix.end_processes()
             report("wine", r, 0)
+            shutil.copy(args.exe, os.path.join(zeros, "hallway.exe"))
+            with hd.HallwayRun(os.path.join(zeros, "hallway.exe"), screen=screen, cwd=zeros,
+                               prefix=["wine"], env=prefix.env, name="bench-wine-zeros",
+                               no_key="n", timeout=60) as run:
+                r = measure(run, args.seconds, 0, None, refused=True)
+            prefix.end_processes()
+            report("wine with a 1 GiB file of zeros as pic/try.bmp", r, 0)
         finally:
             if prefix is not None:
                 prefix.destroy()
             shutil.rmtree(app, ignore_errors=True)
+            shutil.rmtree(zeros, ignore_errors=True)
 
 
 if __name__ == "__main__":
