@@ -4,8 +4,24 @@
 
 #include <cstdint>
 
+#include "render/hallway_frame.h"
 #include "render/texture_slots.h"
 
 extern uint32_t CachedTextureSlots[kTextureSlotCount];
 bool CachedLoadSlotTexture(const char* path, int slot);
-bool CachedRenderHallwayFrame();
+
+// A texture step made of a load function and its own slots, as the viewer's is made of
+// LoadSlotTexture and textureSlots; set as frameTextureStep for a variant of the frame.
+template <bool (*Load)(const char*, int), uint32_t (&Slots)[kTextureSlotCount]>
+uint32_t StepOf(const char* path, int slot) {
+    Load(path, slot);
+    return Slots[slot];
+}
+
+// The frame with the step of a variant; the viewer's step again afterwards.
+inline bool FrameWith(TextureStepFunction step) {
+    frameTextureStep = step;
+    const bool drawn = RenderHallwayFrame();
+    frameTextureStep = ViewerTextureStep;
+    return drawn;
+}

@@ -21,25 +21,21 @@
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
 
-bool GeometryRenderHallwayFrame();
-uint32_t GeometryTextureSlots[kTextureSlotCount];
-
-bool GeometryLoadSlotTexture(const char*, int) { return false; }
-
 namespace {
 
-using Frame = bool (*)();
+// Loads nothing, binds no texture: the geometry alone.
+uint32_t GeometryTextureStep(const char*, int) { return 0; }
 
 struct Variant {
     const char* name;
-    Frame frame;
+    TextureStepFunction step;  // the frame's texture step in this variant
     std::vector<double> samples;
 };
 
 void TimeFrames(Variant& v, int frames) {
     for (int i = 0; i < frames; ++i) {
         const double start = NowMs();
-        v.frame();
+        FrameWith(v.step);
         glFinish();
         v.samples.push_back(NowMs() - start);
     }
@@ -70,9 +66,9 @@ int main(int argc, char** argv) {
 
     for (bool night : {false, true}) {
         viewerState.lightsOn = night;
-        Variant variants[] = {{"real", RenderHallwayFrame, {}},
-                              {"cached", CachedRenderHallwayFrame, {}},
-                              {"geometry", GeometryRenderHallwayFrame, {}}};
+        Variant variants[] = {{"real", ViewerTextureStep, {}},
+                              {"cached", StepOf<CachedLoadSlotTexture, CachedTextureSlots>, {}},
+                              {"geometry", GeometryTextureStep, {}}};
         for (Variant& v : variants) TimeFrames(v, 10);  // warm up
         for (Variant& v : variants) v.samples.clear();
         // Interleaved blocks, so drift in the machine's speed touches every variant alike.

@@ -1,6 +1,6 @@
 // The ways a slot can take its new image, side by side in the same frame at 640x480:
-// why LoadSlotTexture does what it does. Each variant is the viewer's frame compiled
-// again with its texture step renamed (bench/CMakeLists.txt).
+// why LoadSlotTexture does what it does. Each variant is the viewer's frame with a
+// texture step of its own (frameTextureStep, render/hallway_frame.h).
 //
 //   upload_bench DIR [ROUNDS]     (DIR holds pic/, as for frame_bench)
 #include <sys/resource.h>
@@ -23,19 +23,16 @@
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
 
-#define VARIANT(v)                     \
-    bool v##RenderHallwayFrame();      \
-    uint32_t v##TextureSlots[kTextureSlotCount];
-VARIANT(Respecify)
-VARIANT(OneByOne)
-VARIANT(Fresh)
-VARIANT(FreshDecoded)
-VARIANT(FreshNoDelete)
-VARIANT(FreshRgba)
-VARIANT(NoUpload)
-VARIANT(UploadUnused)
-
 namespace {
+
+uint32_t RespecifyTextureSlots[kTextureSlotCount];
+uint32_t OneByOneTextureSlots[kTextureSlotCount];
+uint32_t FreshTextureSlots[kTextureSlotCount];
+uint32_t FreshDecodedTextureSlots[kTextureSlotCount];
+uint32_t FreshNoDeleteTextureSlots[kTextureSlotCount];
+uint32_t FreshRgbaTextureSlots[kTextureSlotCount];
+uint32_t NoUploadTextureSlots[kTextureSlotCount];
+uint32_t UploadUnusedTextureSlots[kTextureSlotCount];
 
 void Filters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -177,7 +174,7 @@ namespace {
 
 struct Variant {
     const char* name;
-    bool (*frame)();
+    TextureStepFunction step;  // the frame's texture step in this variant
     std::vector<double> samples = {}, submit = {};
     long faults = 0;
 };
@@ -192,7 +189,7 @@ void TimeFrames(Variant& v, int frames) {
     const long faults = MinorFaults();
     for (int i = 0; i < frames; ++i) {
         const double start = NowMs();
-        v.frame();
+        FrameWith(v.step);
         const double submitted = NowMs();
         glFinish();
         v.samples.push_back(NowMs() - start);
@@ -222,16 +219,16 @@ int main(int argc, char** argv) {
     for (bool night : {false, true}) {
         viewerState.lightsOn = night;
         Variant variants[] = {
-            {"viewer", RenderHallwayFrame, {}},
-            {"cached", CachedRenderHallwayFrame, {}},
-            {"respecify", RespecifyRenderHallwayFrame, {}},
-            {"1x1-first", OneByOneRenderHallwayFrame, {}},
-            {"delete+gen", FreshRenderHallwayFrame, {}},
-            {"d+g decoded", FreshDecodedRenderHallwayFrame, {}},
-            {"gen only", FreshNoDeleteRenderHallwayFrame, {}},
-            {"d+g rgba", FreshRgbaRenderHallwayFrame, {}},
-            {"load no upl", NoUploadRenderHallwayFrame, {}},
-            {"upl unused", UploadUnusedRenderHallwayFrame, {}},
+            {"viewer", ViewerTextureStep, {}},
+            {"cached", StepOf<CachedLoadSlotTexture, CachedTextureSlots>, {}},
+            {"respecify", StepOf<RespecifyLoadSlotTexture, RespecifyTextureSlots>, {}},
+            {"1x1-first", StepOf<OneByOneLoadSlotTexture, OneByOneTextureSlots>, {}},
+            {"delete+gen", StepOf<FreshLoadSlotTexture, FreshTextureSlots>, {}},
+            {"d+g decoded", StepOf<FreshDecodedLoadSlotTexture, FreshDecodedTextureSlots>, {}},
+            {"gen only", StepOf<FreshNoDeleteLoadSlotTexture, FreshNoDeleteTextureSlots>, {}},
+            {"d+g rgba", StepOf<FreshRgbaLoadSlotTexture, FreshRgbaTextureSlots>, {}},
+            {"load no upl", StepOf<NoUploadLoadSlotTexture, NoUploadTextureSlots>, {}},
+            {"upl unused", StepOf<UploadUnusedLoadSlotTexture, UploadUnusedTextureSlots>, {}},
         };
         for (Variant& v : variants) TimeFrames(v, 10);
         for (Variant& v : variants) v.samples.clear(), v.submit.clear(), v.faults = 0;

@@ -81,14 +81,20 @@ void DrawBackWall() {
 // Loads the slot afresh and binds it, whether or not the load succeeded.
 void TextureStep(const char* path, int slot) {
     glEnable(GL_TEXTURE_2D);
-    LoadSlotTexture(path, slot);
-    glBindTexture(GL_TEXTURE_2D, textureSlots[slot]);
+    glBindTexture(GL_TEXTURE_2D, frameTextureStep(path, slot));
 }
 
 const Normal kFacingRight = {1.0f, 0.0f, 0.0f};
 const Normal kFacingLeft = {-1.0f, 0.0f, 0.0f};
 
 }  // namespace
+
+uint32_t ViewerTextureStep(const char* path, int slot) {
+    LoadSlotTexture(path, slot);
+    return textureSlots[slot];
+}
+
+TextureStepFunction frameTextureStep = ViewerTextureStep;
 
 void DrawCeilingLamps() {
     glBegin(GL_QUADS);
