@@ -81,14 +81,49 @@ void LightVertex(const FixedContext& c, const Vertex& v, const NormalMatrix& nm,
     out[3] = 1;  // the material's diffuse alpha
 }
 
-void Emit(FixedContext& c, const Vertex& v, const float colour[4]) {
+// A vertex as the page draws it: clip coordinates, colour, texture coordinates.
+struct Drawn {
+    float v[10];
+};
+constexpr int kW = 3;
+
+Drawn Project(const FixedContext& c, const Vertex& v, const float colour[4]) {
+    Drawn d;
     const float* p = c.projection.m;
     for (int row = 0; row < 4; ++row)
-        c.drawn.push_back(p[row] * v.eye[0] + p[4 + row] * v.eye[1] + p[8 + row] * v.eye[2] +
-                          p[12 + row] * v.eye[3]);
-    for (int i = 0; i < 4; ++i) c.drawn.push_back(colour[i]);
-    c.drawn.push_back(v.texCoord[0]);
-    c.drawn.push_back(v.texCoord[1]);
+        d.v[row] = p[row] * v.eye[0] + p[4 + row] * v.eye[1] + p[8 + row] * v.eye[2] +
+                   p[12 + row] * v.eye[3];
+    for (int i = 0; i < 4; ++i) d.v[4 + i] = colour[i];
+    d.v[8] = v.texCoord[0];
+    d.v[9] = v.texCoord[1];
+    return d;
+}
+
+// Distance inside the near plane (z >= -w); the corners of the hallway's panels lie on
+// the eye's own plane (w = 0), which the page's rasteriser cannot be given unclipped.
+float NearDistance(const Drawn& d) { return d.v[2] + d.v[kW]; }
+
+Drawn Between(const Drawn& a, const Drawn& b, float t) {
+    Drawn d;
+    for (int i = 0; i < 10; ++i) d.v[i] = a.v[i] + (b.v[i] - a.v[i]) * t;
+    return d;
+}
+
+// Clips a triangle at the near plane, as OpenGL does before dividing by w, and hands
+// what is left on as triangles.
+void EmitClipped(FixedContext& c, const Drawn (&triangle)[3]) {
+    Drawn kept[4];
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Drawn& a = triangle[i];
+        const Drawn& b = triangle[(i + 1) % 3];
+        const float da = NearDistance(a), db = NearDistance(b);
+        if (da >= 0) kept[count++] = a;
+        if ((da >= 0) != (db >= 0)) kept[count++] = Between(a, b, da / (da - db));
+    }
+    for (int i = 1; i + 1 < count; ++i)
+        for (const Drawn* d : {&kept[0], &kept[i], &kept[i + 1]})
+            c.drawn.insert(c.drawn.end(), d->v, d->v + 10);
 }
 
 // The texture the fragments take, or 0: an incomplete texture draws as if texturing
@@ -127,8 +162,14 @@ void DrawBatch(FixedContext& c) {
     const int* order = perPrimitive == 4 ? kQuadOrder : kTriangleOrder;
     const int emitted = perPrimitive == 4 ? 6 : 3;
     for (size_t first = 0; first < whole; first += perPrimitive)
-        for (int k = 0; k < emitted; ++k)
-            Emit(c, c.batch[first + order[k]], &colours[(first + order[k]) * 4]);
+        for (int k = 0; k < emitted; k += 3) {
+            Drawn triangle[3];
+            for (int j = 0; j < 3; ++j) {
+                const size_t at = first + order[k + j];
+                triangle[j] = Project(c, c.batch[at], &colours[at * 4]);
+            }
+            EmitClipped(c, triangle);
+        }
     web_gl_draw(c.drawn.data(), int(c.drawn.size() / 10), TextureInForce(c), c.depthTest,
                 int(c.depthFunc));
 }
