@@ -7,18 +7,18 @@ add_library(hallway_web STATIC
   window/web_context.cpp
   window/web_boxes.cpp
   window/web_display.cpp
-  window/web_gl.cpp
-  window/web_gl_draw.cpp
+  window/web_gl_context.cpp
 )
 target_include_directories(hallway_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 hallway_set_flags(hallway_web)
+add_library(hallway_webgl STATIC window/web_gl.cpp window/web_gl_draw.cpp)
+target_include_directories(hallway_webgl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+hallway_set_flags(hallway_webgl)
 
-add_executable(hallway window/web_main.cpp)
-target_link_libraries(hallway PRIVATE hallway_core hallway_web)
 set(web_library ${CMAKE_CURRENT_SOURCE_DIR}/window/web_library.js)
 # NOTE: the browser runs the program only between its own events; asyncify lets WinMain
 # keep its loop and give the browser control inside SwapBuffers and while a dialog waits.
-target_link_options(hallway PRIVATE
+set(web_link_options
   --js-library ${web_library}
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['web_wait_frame','web_wait_event','web_fullscreen_enter','web_fullscreen_leave']"
@@ -32,6 +32,25 @@ target_link_options(hallway PRIVATE
   -sFORCE_FILESYSTEM
   --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/pic@/pic
 )
+
+add_executable(hallway window/web_main.cpp)
+target_link_libraries(hallway PRIVATE hallway_core hallway_web hallway_webgl)
+target_link_options(hallway PRIVATE ${web_link_options})
 set_target_properties(hallway PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_library})
 hallway_set_flags(hallway)
 configure_file(window/web_index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
+
+# For the tests: the same page with the recording GL stand-in in place of the subset.
+option(HALLWAY_WEB_TESTS "Build the web tests' recording page" ON)
+if(HALLWAY_WEB_TESTS)
+  add_executable(hallway_gl_stream window/web_main.cpp tests/web/gl_stream_page.cpp
+    tests/support/gl/gl_recorder.cpp)
+  target_include_directories(hallway_gl_stream PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(hallway_gl_stream PRIVATE hallway_core hallway_web)
+  target_link_options(hallway_gl_stream PRIVATE ${web_link_options}
+    "-sEXPORTED_FUNCTIONS=['_main','_RecordedGlCalls']" "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']")
+  set_target_properties(hallway_gl_stream PROPERTIES SUFFIX ".js" OUTPUT_NAME hallway
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gl-stream LINK_DEPENDS ${web_library})
+  hallway_set_flags(hallway_gl_stream)
+  configure_file(window/web_index.html ${CMAKE_CURRENT_BINARY_DIR}/gl-stream/index.html COPYONLY)
+endif()

@@ -10,8 +10,6 @@
 namespace web_gl {
 namespace {
 
-FixedContext* current = nullptr;
-
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // The bound object, made on first use as glBindTexture makes unused names.
@@ -23,7 +21,10 @@ void MultiplyCurrent(FixedContext& c, const Matrix& m) {
 }
 
 // Outside glBegin/glEnd, where OpenGL accepts state changes.
-FixedContext* StateTarget() { return current && !current->inBegin ? current : nullptr; }
+FixedContext* StateTarget() {
+    FixedContext* c = Current();
+    return c && !c->inBegin ? c : nullptr;
+}
 
 bool* Capability(FixedContext& c, GLenum cap) {
     switch (cap) {
@@ -52,46 +53,6 @@ void PassFilters(const Texture& t) {
 }
 
 }  // namespace
-
-Matrix Identity() { return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix r;
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a.m[k * 4 + row] * b.m[col * 4 + k];
-            r.m[col * 4 + row] = sum;
-        }
-    return r;
-}
-
-FixedContext* Current() { return current; }
-
-Matrix& CurrentMatrix(FixedContext& c) {
-    return c.matrixMode == GL_PROJECTION ? c.projection : c.modelview;
-}
-
-FixedContext* CreateFixedContext(int page) {
-    FixedContext* c = new FixedContext;
-    c->page = page;
-    // Light 0 alone is white by default; the others are black.
-    for (int i = 0; i < 4; ++i) c->lights[0].diffuse[i] = c->lights[0].specular[i] = 1;
-    c->textures[0] = Texture{};
-    return c;
-}
-
-void DeleteFixedContext(FixedContext* context) {
-    if (current == context) current = nullptr;
-    delete context;
-}
-
-void MakeFixedContextCurrent(FixedContext* context) {
-    current = context;
-    if (context) web_gl_make_current(context->page);
-}
-
-int PageContextOf(const FixedContext* context) { return context ? context->page : 0; }
 
 }  // namespace web_gl
 
@@ -206,27 +167,29 @@ void glBegin(GLenum mode) {
 }
 
 void glEnd() {
-    FixedContext* c = current;
+    FixedContext* c = Current();
     if (!c || !c->inBegin) return;
     c->inBegin = false;
     DrawBatch(*c);
 }
 
 void glNormal3f(GLfloat x, GLfloat y, GLfloat z) {
-    if (!current) return;
-    current->normal[0] = x;
-    current->normal[1] = y;
-    current->normal[2] = z;
+    FixedContext* c = Current();
+    if (!c) return;
+    c->normal[0] = x;
+    c->normal[1] = y;
+    c->normal[2] = z;
 }
 
 void glTexCoord2f(GLfloat s, GLfloat t) {
-    if (!current) return;
-    current->texCoord[0] = s;
-    current->texCoord[1] = t;
+    FixedContext* c = Current();
+    if (!c) return;
+    c->texCoord[0] = s;
+    c->texCoord[1] = t;
 }
 
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-    FixedContext* c = current;
+    FixedContext* c = Current();
     if (!c || !c->inBegin) return;
     Vertex v;
     const float* m = c->modelview.m;

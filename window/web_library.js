@@ -373,6 +373,7 @@ var HallwayPageLibrary = {
     var number = Page.nextNumber++;
     var backdrop = document.createElement('div');
     backdrop.className = 'box-backdrop';
+    backdrop.dataset.box = number;
     var box = document.createElement('div');
     box.className = 'box';
     box.setAttribute('role', 'dialog');
