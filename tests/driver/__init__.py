@@ -6,6 +6,8 @@
     soak     what a long run holds (memory, descriptors, X resources, frames drawn), and
              the soak run shared by the Linux and the Wine soak
     wine     a throw-away 32-bit Wine prefix and its probe of Windows' own view
+    browser  the web build's page served on 127.0.0.1, headless chromium over its
+             DevTools protocol, and the page's dialogs, windows, keys and pictures
 
 Tests import it as `driver` with tests/ on PYTHONPATH, which CTest sets for every suite.
 """

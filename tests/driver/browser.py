@@ -1,11 +1,12 @@
 """Debian's chromium, headless with SwiftShader's WebGL, driven over its DevTools protocol.
 
+    from driver.browser import PageServer, Browser
     with PageServer("build/web") as server, Browser() as browser:
         page = browser.open(server.url("index.html"))
-        page.wait_for("document.querySelector('.box-caption')")
-        page.click(".box-buttons button[data-answer='7']")
-        page.wait_for("+document.getElementById('desktop').dataset.frames > 3")
-        png = page.screenshot("canvas")
+        page.answer("Start FullScreen?", "No")     # the page's dialog, by a real click
+        page.wait_frames(3)                        # frames the page has presented
+        img = page.picture()                       # the canvas, as driver.xdriver's Image
+        page.hold("Up", frames=5)
 
 The protocol runs over a pipe (--remote-debugging-pipe: NUL-separated JSON on file
 descriptors 3 and 4), so nothing but the standard library is needed. Every wait is for
@@ -23,14 +24,27 @@ import threading
 import time
 
 
+from .xdriver import Image
+
+
 class BrowserError(Exception):
     pass
+
+
+def png_to_image(png):
+    """driver.xdriver's Image of PNG bytes, through ImageMagick."""
+    width, height = (int(v) for v in subprocess.run(
+        ["identify", "-format", "%w %h", "png:-"], input=png, capture_output=True,
+        check=True).stdout.split())
+    rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png,
+                         capture_output=True, check=True).stdout
+    return Image(width, height, rgb)
 
 
 class PageServer:
     """Serves a folder over http on 127.0.0.1 at a free port (wasm does not load from file://)."""
 
-    def __init__(self, root):
+    def __init__(self, root, port=0):
         root = os.path.abspath(root)
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -43,7 +57,7 @@ class PageServer:
             def log_message(self, *args):
                 pass
 
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
 
     def url(self, path=""):
@@ -157,7 +171,7 @@ class Browser:
     def open(self, url):
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        page = Page(self, session)
+        page = Page(self, session, target)
         page.send("Page.enable")
         page.send("Runtime.enable")
         page.send("Page.navigate", {"url": url})
@@ -166,9 +180,22 @@ class Browser:
 
 
 class Page:
-    def __init__(self, browser, session):
+    """A tab. `doc` is the JavaScript expression of the document the helpers act on: the
+    tab's own, or that of an iframe in it (whose offset clicks then add)."""
+
+    def __init__(self, browser, session, target):
         self.browser = browser
         self.session = session
+        self.target = target
+        self.doc = "document"
+        self.frame = None  # CSS selector of the iframe that holds `doc`
+
+    def enter_frame(self, selector):
+        self.frame = selector
+        self.doc = "document.querySelector(%s).contentDocument" % json.dumps(selector)
+
+    def close(self):
+        self.browser.send("Target.closeTarget", {"targetId": self.target})
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, self.session, timeout)
@@ -194,29 +221,104 @@ class Page:
             self.evaluate("new Promise(r => requestAnimationFrame(() => r(1)))")
 
     def describe(self):
-        return self.evaluate("""JSON.stringify({
-            boxes: [...document.querySelectorAll('.box')].map(b => b.innerText),
-            windows: [...document.querySelectorAll('.window')].map(w => w.id + (w.hidden ? ' hidden' : '')),
-            desktop: Object.assign({}, document.getElementById('desktop').dataset),
-            ended: document.getElementById('ended').innerText,
-            fullscreen: !!document.fullscreenElement})""")
+        return self.evaluate("""(() => { const d = %s; if (!d || !d.getElementById('desktop')) return 'no page';
+            return JSON.stringify({
+            boxes: [...d.querySelectorAll('.box')].map(b => b.innerText),
+            windows: [...d.querySelectorAll('.window')].map(w => w.id + (w.hidden ? ' hidden' : '')),
+            desktop: Object.assign({}, d.getElementById('desktop').dataset),
+            ended: d.getElementById('ended').hidden ? '' : d.getElementById('ended').innerText,
+            fullscreen: !!d.fullscreenElement}); })()""" % self.doc)
+
+    def desktop(self, field):
+        return self.evaluate("(%s.getElementById('desktop') || {dataset: {}}).dataset.%s" % (self.doc, field))
 
     def frames(self):
-        return int(self.evaluate("document.getElementById('desktop').dataset.frames") or 0)
+        return int(self.desktop("frames") or 0)
 
     def wait_frames(self, count, timeout=30):
         """Waits until `count` more frames than now have been presented."""
         target = self.frames() + count
-        self.wait_for("+document.getElementById('desktop').dataset.frames >= %d" % target,
+        self.wait_for("+%s.getElementById('desktop').dataset.frames >= %d" % (self.doc, target),
                       timeout, "%d more frames" % count)
 
     def center_of(self, selector):
-        box = self.evaluate("""(() => { const e = document.querySelector(%s);
+        box = self.evaluate("""(() => { const e = %s.querySelector(%s);
             if (!e) return null; const r = e.getBoundingClientRect();
-            return [r.left + r.width / 2, r.top + r.height / 2]; })()""" % json.dumps(selector))
+            return [r.left + r.width / 2, r.top + r.height / 2]; })()""" % (self.doc, json.dumps(selector)))
         if not box:
             raise BrowserError("nothing on the page matches %s\npage: %s" % (selector, self.describe()))
+        if self.frame:
+            offset = self.evaluate("""(() => { const r = document.querySelector(%s).getBoundingClientRect();
+                return [r.left, r.top]; })()""" % json.dumps(self.frame))
+            box = [box[0] + offset[0], box[1] + offset[1]]
         return box
+
+    # -- the hallway's page ------------------------------------------------------
+
+    def boxes(self):
+        """The open dialogs as (caption, text, buttons)."""
+        return [tuple(b[1:]) for b in self._boxes()]
+
+    def _boxes(self):
+        return self.evaluate("""[...%s.querySelectorAll('.box-backdrop')].map(b =>
+            [b.dataset.box, b.querySelector('.box-caption').textContent,
+             b.querySelector('.box-text').textContent,
+             [...b.querySelectorAll('button')].map(x => x.textContent)])""" % self.doc)
+
+    def wait_box(self, caption, timeout=30):
+        self.wait_for("[...%s.querySelectorAll('.box-caption')].some(c => c.textContent === %s)"
+                      % (self.doc, json.dumps(caption)), timeout, "the dialog %r" % caption)
+        return [tuple(b[1:]) for b in self._boxes() if b[1] == caption][0]
+
+    def answer(self, caption, button, timeout=30):
+        """Waits for the dialog and clicks its button; gives the dialog as it was."""
+        self.wait_box(caption, timeout)
+        number, caption, text, buttons = [b for b in self._boxes() if b[1] == caption][0]
+        self.click("[data-box='%s'] .box-buttons button:nth-child(%d)"
+                   % (number, buttons.index(button) + 1))
+        self.wait_for("!%s.querySelector(\"[data-box='%s']\")" % (self.doc, number), timeout,
+                      "the dialog to close")
+        return (caption, text, buttons)
+
+    def window(self):
+        """The visible window: its kind (framed or popup), title and canvas size."""
+        return self.evaluate("""(() => { const w = %s.querySelector('.window:not([hidden])');
+            if (!w) return null; const c = w.querySelector('canvas');
+            return [w.classList.contains('popup') ? 'popup' : 'framed', c.dataset.title,
+                    c.width, c.height, w.id]; })()""" % self.doc)
+
+    def wait_window(self, title, timeout=30):
+        self.wait_for("(() => { const w = %s.querySelector('.window:not([hidden]) canvas');"
+                      " return w && w.dataset.title === %s; })()" % (self.doc, json.dumps(title)),
+                      timeout, "a window titled %r" % title)
+        self.wait_frames(2, timeout)
+        return self.window()
+
+    def fullscreen(self):
+        return self.evaluate("!!%s.fullscreenElement" % self.doc)
+
+    def ended(self):
+        return self.desktop("state") == "ended"
+
+    def wait_ended(self, timeout=30):
+        self.wait_for("%s.getElementById('desktop').dataset.state === 'ended'" % self.doc,
+                      timeout, "the program to end")
+        return int(self.desktop("exitCode"))
+
+    def hold(self, key, frames=3):
+        """Holds a key for `frames` presented frames: the program polls its keys once a
+        frame, so a press and release in one frame would do nothing."""
+        self.key(key, True)
+        self.wait_frames(frames)
+        self.key(key, False)
+        self.wait_frames(1)
+
+    def picture(self, selector=".window:not([hidden]) canvas"):
+        return png_to_image(self.screenshot(selector))
+
+    def write_file(self, path, data):
+        """Writes bytes into the running program's file system (pic/ is there)."""
+        self.evaluate("program.FS.writeFile(%s, new Uint8Array(%s)), 1" % (json.dumps(path), list(data)))
 
     def click(self, selector):
         """A real mouse click, which counts as the user's gesture the Fullscreen API asks for."""
@@ -244,8 +346,8 @@ class Page:
 
     def screenshot(self, selector):
         """PNG bytes of the element's box on the page, at one device pixel per CSS pixel."""
-        rect = self.evaluate("""(() => { const r = document.querySelector(%s).getBoundingClientRect();
-            return [r.left, r.top, r.width, r.height]; })()""" % json.dumps(selector))
+        rect = self.evaluate("""(() => { const r = %s.querySelector(%s).getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height]; })()""" % (self.doc, json.dumps(selector)))
         clip = {"x": rect[0], "y": rect[1], "width": rect[2], "height": rect[3], "scale": 1}
         data = self.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
         return base64.b64decode(data)

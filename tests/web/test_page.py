@@ -1,0 +1,165 @@
+"""The web build as a user meets it, in Debian's headless chromium with SwiftShader's WebGL:
+the start-up question both ways, the hallway, walking and turning, night and day, F1 both
+ways, a refused fullscreen request, a damaged picture, a dropped picture, Escape and the
+start again. Every wait is for something the page shows: a dialog, a window, frames
+presented, the end."""
+
+import argparse
+import os
+import struct
+import sys
+import tempfile
+import unittest
+
+from driver.browser import Browser, PageServer
+from driver.viewer import FIRST_TITLE, TOGGLED_TITLE, START_CAPTION, REFUSAL_CAPTION, \
+    ERROR_CAPTION, hallway_problems, differs, alike
+
+PAGE = None
+
+
+def bmp(width, height, rgb):
+    """A 24-bit Windows bitmap of one colour."""
+    row = bytes((rgb[2], rgb[1], rgb[0])) * width
+    row += b"\0" * ((4 - len(row) % 4) % 4)
+    pixels = row * height
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def back_wall_colour(img):
+    """The mean colour of the middle of the view, where the back wall is at the start."""
+    region = img.region(0.45, 0.45, 0.1, 0.1)
+    samples = region.samples(step=2)
+    return tuple(sum(p[i] for p in samples) / len(samples) for i in range(3))
+
+
+class WebPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PageServer(PAGE).__enter__()
+        cls.browser = Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.__exit__(None, None, None)
+
+    def open(self):
+        page = self.browser.open(self.server.url("index.html"))
+        self.addCleanup(page.close)
+        return page
+
+    def start_windowed(self, page):
+        box = page.answer(START_CAPTION, "No")
+        self.assertEqual(box, (START_CAPTION, "Would You Like To Run In Fullscreen Mode?",
+                               ["Yes", "No"]))
+        return page.wait_window(FIRST_TITLE)
+
+    def test_no_walk_turn_night_day_escape_and_start_again(self):
+        page = self.open()
+        self.assertEqual(self.start_windowed(page)[:4], ["framed", FIRST_TITLE, 640, 480])
+        self.assertFalse(page.fullscreen())
+        day = page.picture()
+        self.assertEqual(hallway_problems(day), [])
+        page.hold("Up")
+        walked = page.picture()
+        self.assertTrue(differs(walked, day), "Up changed nothing")
+        page.hold("Left")
+        turned = page.picture()
+        self.assertTrue(differs(turned, walked), "Left changed nothing")
+        page.hold("n")
+        night = page.picture()
+        self.assertTrue(differs(night, turned), "N changed nothing")
+        page.hold("d")
+        self.assertTrue(alike(page.picture(), turned, 0.001), "D did not bring the day back")
+        # F1 and the arrows are the program's: the page neither scrolled nor lost them.
+        self.assertEqual(page.evaluate("window.scrollY"), 0)
+        page.key("Escape")
+        self.assertEqual(page.wait_ended(), 0)
+        self.assertIn("ended", page.evaluate("document.getElementById('ended').innerText"))
+        page.key("Escape", False)
+        page.click("#restart")
+        self.start_windowed(page)
+        self.assertEqual(hallway_problems(page.picture()), [])
+
+    def test_yes_fullscreen_and_f1_both_ways(self):
+        page = self.open()
+        page.answer(START_CAPTION, "Yes")  # the click is the gesture fullscreen needs
+        self.assertEqual(page.wait_window(FIRST_TITLE)[:4], ["popup", FIRST_TITLE, 640, 480])
+        self.assertTrue(page.fullscreen())
+        # The 640x480 picture fills the screen, keeping its shape.
+        fit = page.evaluate("getComputedStyle(document.querySelector('.window canvas')).objectFit")
+        self.assertEqual(fit, "contain")
+        self.assertEqual(hallway_problems(page.picture()), [])
+        page.hold("F1", frames=1)
+        self.assertEqual(page.wait_window(TOGGLED_TITLE)[:2], ["framed", TOGGLED_TITLE])
+        page.wait_for("!document.fullscreenElement", what="fullscreen left")
+        page.hold("F1", frames=1)
+        self.assertEqual(page.wait_window(TOGGLED_TITLE)[0], "popup")
+        page.wait_for("!!document.fullscreenElement", what="fullscreen again")
+        self.assertEqual(hallway_problems(page.picture()), [])
+
+    def refused(self):
+        """The page in a frame that may not go fullscreen: the browser refuses."""
+        page = self.open()
+        page.evaluate("document.body.innerHTML = '<iframe src=\"index.html\" width=760 height=640"
+                      " allow=\"fullscreen \\'none\\'\"></iframe>', 1")
+        page.enter_frame("iframe")
+        page.wait_for("%s && %s.readyState === 'complete'" % (page.doc, page.doc))
+        page.answer(START_CAPTION, "Yes")
+        return page
+
+    def test_refused_fullscreen_yes_gives_a_window(self):
+        page = self.refused()
+        box = page.answer(REFUSAL_CAPTION, "Yes")
+        self.assertEqual(box[1], "The Requested Fullscreen Mode Is Not Supported By\n"
+                                 "Your Video Card. Use Windowed Mode Instead?")
+        self.assertEqual(page.wait_window(FIRST_TITLE)[0], "framed")
+
+    def test_refused_fullscreen_no_closes(self):
+        page = self.refused()
+        page.answer(REFUSAL_CAPTION, "No")
+        self.assertEqual(page.answer(ERROR_CAPTION, "OK")[1], "Program Will Now Close.")
+        self.assertEqual(page.wait_ended(), 0)
+        self.assertIsNone(page.window())
+
+    def test_damaged_picture_box_once_then_the_hallway(self):
+        page = self.open()
+        self.start_windowed(page)
+        # A header of 108 bytes, which the loader does not read.
+        damaged = struct.pack("<2sIHHII", b"BM", 200, 0, 0, 122, 108) + b"\0" * 186
+        page.write_file("/pic/wall.bmp", damaged)
+        box = page.answer("Error", "OK")
+        self.assertEqual(box, ("Error", "Unknown DIB file format.", ["OK"]))
+        page.wait_frames(10)
+        self.assertEqual(page.boxes(), [])
+        self.assertFalse(page.ended())
+
+    def test_dropped_bitmap_shows_in_the_next_frames(self):
+        page = self.open()
+        self.start_windowed(page)
+        before = back_wall_colour(page.picture())
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "red.bmp")
+            with open(path, "wb") as f:
+                f.write(bmp(64, 64, (255, 0, 0)))
+            x, y = page.center_of("#desktop")
+            for kind in ("dragEnter", "dragOver", "drop"):
+                page.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": {
+                    "items": [], "files": [path], "dragOperationsMask": 1}})
+            page.wait_for("!!document.querySelector('.page-dialog')", what="the picture chooser")
+            page.click(".page-dialog button[data-picture='wall.bmp']")
+        page.wait_frames(2)
+        red = back_wall_colour(page.picture())
+        self.assertGreater(red[0], 200, "the back wall is not red: %s (before %s)" % (red, before))
+        self.assertLess(red[1], 40)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True, help="the folder scripts/build-web fills")
+    args, rest = parser.parse_known_args()
+    PAGE = args.page
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
