@@ -11,6 +11,7 @@
 #include <string>
 
 #include "window/platform.h"
+#include "window/sdl_key_tracker.h"
 #include "window/sdl_rules.h"
 
 namespace sdl_layer {
@@ -49,6 +50,7 @@ struct LayerState {
     std::map<HWND, Window> windows;
     std::map<HGLRC, Context> contexts;
     std::deque<MSG> queue;  // posted messages and SDL's events, in order
+    KeyTracker keys;        // which of SDL's key events came from the server
     bool quitPosted = false;
     int quitCode = 0;
     // Handles are numbers from this one counter: small even numbers that fit a 32-bit

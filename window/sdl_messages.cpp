@@ -1,7 +1,10 @@
 // The thread's message queue: posted messages and SDL's events in one queue, taken by
 // PeekMessageA and dispatched.
+#include <vector>
+
 #include "window/sdl_keys.h"
 #include "window/sdl_layer.h"
+#include "window/sdl_native_keys.h"
 
 namespace sdl_layer {
 namespace {
@@ -16,18 +19,38 @@ MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return MSG{window, message, wParam, lParam, SDL_GetTicks(), CursorPoint()};
 }
 
+void QueueKeys(const std::vector<RoutedKey>& keys) {
+    // NOTE: while a message box is open the keyboard is the box's on Win32; keys that
+    // still reach our windows then are dropped here.
+    if (State().openBoxes > 0) return;
+    for (const RoutedKey& routed : keys) {
+        if (!FindWindow(routed.window)) continue;
+        const KeyMessage& key = routed.key;
+        State().queue.push_back(MakeMsg(routed.window, key.message, key.wParam, key.lParam));
+    }
+}
+
+void FlushKeys() {
+    std::vector<RoutedKey> keys;
+    FlushKeys(State().keys, keys);
+    QueueKeys(keys);
+}
+
 void ConvertKey(const SDL_KeyboardEvent& event) {
-    // NOTE: X11 hands a new fullscreen window the keyboard focus some 200 ms after it is
-    // shown, and SDL reports the keys of that gap with no window. On Win32 the window
-    // has the keys from SetFocus on, so they go to the window that has our focus.
-    Window* window = event.windowID != 0 ? FindWindowBySdlId(event.windowID)
-                                         : FindWindow(State().focusWindow);
-    // NOTE: while a message box is open the keyboard is the box's on Win32; SDL still
-    // reports keys (and SDL's box releases held keys) to our window, dropped here.
-    if (!window || State().openBoxes > 0) return;
-    KeyMessage key = KeyMessageOf(event);
-    if (key.message == 0) return;
-    State().queue.push_back(MakeMsg(window->handle, key.message, key.wParam, key.lParam));
+    std::vector<RoutedKey> keys;
+    TrackSdlKey(State().keys, event, keys);
+    QueueKeys(keys);
+}
+
+void ConvertNative(const SDL_SysWMEvent& event) {
+    NativeKey key;
+    if (!NativeKeyOf(event, &key)) {
+        FlushKeys();
+        return;
+    }
+    std::vector<RoutedKey> keys;
+    TrackNativeKey(State().keys, key, keys);
+    QueueKeys(keys);
 }
 
 void ConvertWindowEvent(const SDL_WindowEvent& event) {
@@ -61,7 +84,13 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void Convert(const SDL_Event& event) {
+    bool keyEvent = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP ||
+                    event.type == SDL_SYSWMEVENT || event.type == SDL_TEXTINPUT;
+    if (!keyEvent) FlushKeys();
     switch (event.type) {
+        case SDL_SYSWMEVENT:
+            ConvertNative(event.syswm);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             ConvertKey(event.key);
@@ -87,6 +116,7 @@ void PumpSdlEvents() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         Convert(event);
+    FlushKeys();  // a release SDL did not report has nothing more to wait for
 }
 
 void DiscardMessagesOf(HWND window) {

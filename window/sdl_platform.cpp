@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "window/sdl_layer.h"
+#include "window/sdl_native_keys.h"
 
 namespace sdl_layer {
 
@@ -45,6 +46,7 @@ bool EnsureVideo() {
     // its window would then call into a closed library. Holding the library ourselves
     // keeps it loaded for the whole run.
     SDL_GL_LoadLibrary(nullptr);
+    ReceiveNativeEvents();  // key state comes from the server's own key events
     // The screen saver is held off only while one of our windows exists.
     SDL_EnableScreenSaver();
     state.videoReady = true;

@@ -1,0 +1,155 @@
+// Which key messages reach the window, from the order in which the server's own key
+// events and SDL's key events arrive: one table of event sequences.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "window/sdl_key_tracker.h"
+
+namespace {
+
+using sdl_layer::FlushKeys;
+using sdl_layer::KeyTracker;
+using sdl_layer::NativeKey;
+using sdl_layer::RoutedKey;
+using sdl_layer::TrackNativeKey;
+using sdl_layer::TrackSdlKey;
+
+const HWND kWindow = reinterpret_cast<HWND>(0x1004);
+const HWND kNewWindow = reinterpret_cast<HWND>(0x1010);
+constexpr unsigned kRightKeycode = 114;  // X keycodes of a PC keyboard
+constexpr unsigned kUpKeycode = 111;
+
+// One event: the server's press or release (P, R) of a key at a time, SDL's key-down or
+// key-up (D, U), or any other event (O).
+struct Step {
+    char kind;
+    unsigned keycode;
+    unsigned long time;
+    HWND window;
+};
+
+// A message that reached a window: its kind, virtual key, and whether lParam says the
+// key was down before (bit 30).
+struct Seen {
+    UINT message;
+    WPARAM virtualKey;
+    bool wasDown;
+    HWND window;
+    bool operator==(const Seen& other) const {
+        return message == other.message && virtualKey == other.virtualKey &&
+               wasDown == other.wasDown && window == other.window;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+    return out << (seen.message == WM_KEYDOWN ? "down " : seen.message == WM_KEYUP ? "up " : "? ")
+               << seen.virtualKey << (seen.wasDown ? " (was down)" : "");
+}
+
+SDL_KeyboardEvent SdlKey(char kind, unsigned keycode) {
+    SDL_KeyboardEvent event{};
+    event.type = kind == 'D' ? SDL_KEYDOWN : SDL_KEYUP;
+    bool right = keycode == kRightKeycode;
+    event.keysym.scancode = right ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_UP;
+    event.keysym.sym = right ? SDLK_RIGHT : SDLK_UP;
+    return event;
+}
+
+std::vector<Seen> Replay(const std::vector<Step>& steps) {
+    KeyTracker tracker;
+    std::vector<RoutedKey> out;
+    for (const Step& step : steps) {
+        switch (step.kind) {
+            case 'P':
+            case 'R':
+                TrackNativeKey(tracker, NativeKey{step.kind == 'P', step.keycode, step.time, step.window},
+                               out);
+                break;
+            case 'D':
+            case 'U':
+                TrackSdlKey(tracker, SdlKey(step.kind, step.keycode), out);
+                break;
+            default:
+                FlushKeys(tracker, out);
+                break;
+        }
+    }
+    FlushKeys(tracker, out);  // the end of the batch
+    std::vector<Seen> seen;
+    for (const RoutedKey& routed : out) {
+        uint32_t lParam = static_cast<uint32_t>(routed.key.lParam);
+        seen.push_back({routed.key.message, routed.key.wParam, (lParam & (1u << 30)) != 0,
+                        routed.window});
+    }
+    return seen;
+}
+
+constexpr unsigned R = kRightKeycode;
+constexpr unsigned U = kUpKeycode;
+const HWND W = kWindow;
+const Seen kRightDown{WM_KEYDOWN, VK_RIGHT, false, kWindow};
+const Seen kRightRepeat{WM_KEYDOWN, VK_RIGHT, true, kWindow};
+const Seen kRightUp{WM_KEYUP, VK_RIGHT, true, kWindow};
+
+struct SequenceCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Seen> expected;
+};
+
+const SequenceCase kCases[] = {
+    {"a press and a release", {{'P', R, 10, W}, {'D', R}, {'R', R, 20, W}, {'U', R}},
+     {kRightDown, kRightUp}},
+    // Focus lost (another window, minimised, destroyed, a box): SDL's reset burst.
+    {"SDL's release on focus loss reaches nobody",
+     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}}, {kRightDown}},
+    {"the real release SDL drops after its reset still comes",
+     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}, {'R', R, 30, W}}, {kRightDown, kRightUp}},
+    {"released in a new window: the key-up goes there",
+     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}, {'R', R, 30, kNewWindow}},
+     {kRightDown, {WM_KEYUP, VK_RIGHT, true, kNewWindow}}},
+    {"SDL's reset with several keys held", {{'P', R, 10, W}, {'D', R}, {'P', U, 11, W}, {'D', U},
+                                            {'O'}, {'U', R}, {'U', U}},
+     {kRightDown, {WM_KEYDOWN, VK_UP, false, kWindow}}},
+    // Auto-repeat, with and without the server's detectable repeat.
+    {"repeated presses", {{'P', R, 10, W}, {'D', R}, {'P', R, 40, W}, {'D', R}, {'P', R, 70, W}, {'D', R}},
+     {kRightDown, kRightRepeat, kRightRepeat}},
+    {"a release and a press at one time are a repeat",
+     {{'P', R, 10, W}, {'D', R}, {'R', R, 40, W}, {'P', R, 40, W}, {'D', R}}, {kRightDown, kRightRepeat}},
+    {"a release and a later press are two keystrokes",
+     {{'P', R, 10, W}, {'D', R}, {'R', R, 40, W}, {'U', R}, {'P', R, 41, W}, {'D', R}},
+     {kRightDown, kRightUp, kRightDown}},
+    {"a repeat after SDL's reset says the key was down",
+     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'P', R, 40, W}, {'D', R}}, {kRightDown, kRightRepeat}},
+    // Keys SDL reports that the server did not give our windows.
+    {"SDL's press for a key held on gaining the focus", {{'O'}, {'D', R}}, {}},
+    {"pressed elsewhere, released here with SDL's key-up",
+     {{'O'}, {'D', R}, {'R', R, 40, W}, {'U', R}}, {kRightUp}},
+    {"pressed elsewhere, released here unknown to SDL", {{'R', R, 40, W}}, {}},
+    {"a press SDL does not report makes nothing", {{'P', R, 10, W}, {'O'}}, {}},
+};
+
+TEST(KeyTracker, KeyMessagesFollowTheServersKeyEvents) {
+    for (const SequenceCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Replay(c.steps), c.expected);
+    }
+}
+
+TEST(KeyTracker, AKeyUpItMakesIsTheOneSdlWouldHaveReported) {
+    KeyTracker tracker;
+    std::vector<RoutedKey> out;
+    TrackNativeKey(tracker, NativeKey{true, R, 10, W}, out);
+    TrackSdlKey(tracker, SdlKey('D', R), out);
+    TrackNativeKey(tracker, NativeKey{false, R, 20, W}, out);
+    FlushKeys(tracker, out);
+    ASSERT_EQ(out.size(), 2u);
+    sdl_layer::KeyMessage reported = sdl_layer::KeyMessageOf(SdlKey('U', R));
+    EXPECT_EQ(out[1].key.message, reported.message);
+    EXPECT_EQ(out[1].key.wParam, reported.wParam);
+    EXPECT_EQ(out[1].key.lParam, reported.lParam);  // 0xC14D0001: scan code, extended, up
+}
+
+}  // namespace
