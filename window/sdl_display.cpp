@@ -3,8 +3,10 @@
 // NOTE: Win32 switches the whole display for the calling program; SDL applies a display
 // mode only to a fullscreen window. The accepted mode is therefore kept and given, as
 // exclusive fullscreen, to every borderless popup window: the one that covers the screen.
+#include <cstdlib>
 #include <vector>
 
+#include "window/sdl_display_guard.h"
 #include "window/sdl_layer.h"
 
 namespace sdl_layer {
@@ -32,6 +34,7 @@ void GiveDisplayBack() {
     for (auto& [handle, window] : state.windows)
         if (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN)
             SDL_SetWindowFullscreen(window.sdl, 0);
+    ReleaseDisplayGuard();
 }
 
 }  // namespace
@@ -59,6 +62,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
     if (mode->dmFields & DM_PELSHEIGHT) wanted.h = static_cast<int>(mode->dmPelsHeight);
     wanted.refresh_rate = 0;
     wanted.driverdata = nullptr;
+    if (!State().displayMode) GuardDisplayMode(std::getenv("DISPLAY"));
     State().displayMode = wanted;
     for (auto& [handle, window] : State().windows) ApplyDisplayMode(window);
     return DISP_CHANGE_SUCCESSFUL;

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "window/platform.h"
+#include "window/sdl_display_guard.h"
 
 int main(int argc, char** argv) {
+    sdl_layer::StartDisplayGuard();  // before anything opens a display
     SDL_SetMainReady();
     // WinMain's command line: the arguments after the program's name, space-separated.
     std::string commandLine;

@@ -1,0 +1,24 @@
+// Gives the screen back its own mode however the program ends.
+//
+// NOTE: a mode set through XRandR stays after the client that set it has gone, and SDL
+// gives it back only when the program ends through SDL_Quit. Win32 gives a
+// CDS_FULLSCREEN mode back when its process ends, however it ends: killed, its display
+// connection lost. A guard process holds the screen's own mode and sets it again when
+// the program's end of a socket closes.
+#pragma once
+
+namespace sdl_layer {
+
+// Forks the guard. Called first in main(), while the process has one thread and no X
+// connection: the guard must hold nothing of the program's, or the server would not see
+// the program's connection close. Without a guard the calls below do nothing.
+void StartDisplayGuard();
+
+// Before a switch: the guard notes the mode every screen of `display` has now.
+// Returns once it has.
+void GuardDisplayMode(const char* display);
+
+// After the program gave the mode back itself: the guard forgets what it noted.
+void ReleaseDisplayGuard();
+
+}  // namespace sdl_layer
