@@ -128,7 +128,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
     BoxRun run;
     run.data = &data;
-    if (!ShowBox(run)) {
+    // Win32 disables the owner while its box is open: no input reaches it.
+    if (ownerWindow) ++ownerWindow->ownedBoxes;
+    bool shown = ShowBox(run);
+    if (Window* stillThere = FindWindow(owner)) --stillThere->ownedBoxes;
+    if (!shown) {
         ReportOnStderr(caption, text, run.error);
         return 0;
     }

@@ -34,6 +34,7 @@ struct Window {
     bool visible = false;
     bool shownBefore = false;
     bool destroying = false;
+    int ownedBoxes = 0;  // open message boxes it owns: disabled while any is
     WORD sizeKind = SIZE_RESTORED;
     int clientWidth = 0;
     int clientHeight = 0;

@@ -65,8 +65,9 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
             DeactivateWindow(handle, Delivery::Post);
             break;
         case SDL_WINDOWEVENT_TAKE_FOCUS:
-            // The window manager offers the focus; a Win32 window takes it.
-            SDL_SetWindowInputFocus(window->sdl);
+            // The window manager offers the focus; a Win32 window takes it unless it
+            // is disabled by a box it owns.
+            if (window->ownedBoxes == 0) SDL_SetWindowInputFocus(window->sdl);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -76,7 +77,8 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
             SyncWindowSize(handle, Delivery::Post);
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            Post(handle, WM_CLOSE, 0, 0);
+            // A disabled window's close button does nothing on Win32.
+            if (window->ownedBoxes == 0) Post(handle, WM_CLOSE, 0, 0);
             break;
         default:
             break;
