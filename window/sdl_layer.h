@@ -105,6 +105,10 @@ void DeactivateWindow(HWND window, Delivery how);
 // Gives the keyboard focus to a window of ours or to none.
 void FocusWindow(HWND window, Delivery how);
 
+// The screen saver is held off exactly while one of our windows is active and not
+// minimised: Win32 asks only the active window whether it may start.
+void UpdateScreenSaver();
+
 // Brings the window's WM_SIZE state up to date with its SDL window, reporting a change.
 void SyncWindowSize(HWND window, Delivery how);
 

@@ -47,9 +47,8 @@ bool EnsureVideo() {
     // keeps it loaded for the whole run.
     SDL_GL_LoadLibrary(nullptr);
     ReceiveNativeEvents();  // key state comes from the server's own key events
-    // The screen saver is held off only while one of our windows exists.
-    SDL_EnableScreenSaver();
     state.videoReady = true;
+    UpdateScreenSaver();  // SDL holds it off from the start
     ApplyCursor();
     return true;
 }

@@ -55,7 +55,7 @@ void ReleaseWindow(HWND handle) {
     SDL_DestroyWindow(window->sdl);
     state.windows.erase(handle);
     DiscardMessagesOf(handle);
-    if (state.windows.empty()) SDL_EnableScreenSaver();
+    UpdateScreenSaver();
 }
 
 void SendCurrentSize(HWND handle) {
@@ -90,6 +90,7 @@ void ActivateWindow(HWND handle, Delivery how) {
             static_cast<LPARAM>(HandleParam(previous)));
     // Activation gives the window the keyboard focus unless it is minimised.
     if (!minimized && state.activeWindow == handle) FocusWindow(handle, how);
+    UpdateScreenSaver();
 }
 
 void DeactivateWindow(HWND handle, Delivery how) {
@@ -100,6 +101,19 @@ void DeactivateWindow(HWND handle, Delivery how) {
     bool minimized = window && window->sizeKind == SIZE_MINIMIZED;
     Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_INACTIVE, minimized), 0);
     if (state.focusWindow == handle) FocusWindow(nullptr, how);
+    UpdateScreenSaver();
+}
+
+void UpdateScreenSaver() {
+    LayerState& state = State();
+    if (!state.videoReady) return;
+    Window* active = FindWindow(state.activeWindow);
+    bool holdOff = active && active->visible && active->sizeKind != SIZE_MINIMIZED;
+    if (holdOff == !SDL_IsScreenSaverEnabled()) return;
+    if (holdOff)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
 }
 
 void SyncWindowSize(HWND handle, Delivery how) {
@@ -136,6 +150,7 @@ void SyncWindowSize(HWND handle, Delivery how) {
             ActivateWindow(handle, how);
         }
     }
+    UpdateScreenSaver();
 }
 
 }  // namespace sdl_layer
@@ -208,7 +223,6 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     record.clientWidth = client.x;
     record.clientHeight = client.y;
     HWND handle = record.handle;
-    if (state.windows.empty()) SDL_DisableScreenSaver();
     state.windows[handle] = record;
     ApplyDisplayMode(state.windows[handle]);
 
