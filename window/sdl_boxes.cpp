@@ -62,6 +62,10 @@ void RunModalLoop(BoxRun& run) {
 // Shows the box; false when none could be shown.
 bool ShowBox(BoxRun& run) {
     LayerState& state = State();
+    if (!MissingDisplay().empty()) {
+        run.error = MissingDisplay();
+        return false;
+    }
     if (!state.videoReady) {
         // No window of ours exists yet, so there is nothing to deliver meanwhile.
         RunBox(&run);
@@ -92,13 +96,21 @@ bool ShowBox(BoxRun& run) {
     return run.shown;
 }
 
-// Where no box can be shown, the message still reaches the user.
+// Where no box can be shown, the message still reaches the user, after one line that
+// says why when the display is the reason.
 void ReportOnStderr(const char* caption, const char* text, const std::string& why) {
+    if (!State().missingDisplaySaid && !MissingDisplay().empty()) {
+        std::fprintf(stderr, "%s.\n", MissingDisplay().c_str());
+        State().missingDisplaySaid = true;
+    }
     std::string message(text);
     if (message.empty() || message.back() != '\n') message += '\n';
     // SDL's own words: why the box failed, and why its video did not start if it did not.
     std::string reason = why.empty() ? "unknown reason" : why;
-    if (!State().videoError.empty()) reason += "; no video: " + State().videoError;
+    if (!MissingDisplay().empty())
+        reason = "no display";  // said in full on the first line
+    else if (!State().videoError.empty())
+        reason += "; no video: " + State().videoError;
     std::fprintf(stderr, "%s: %s(no message box could be shown: %s)\n", caption, message.c_str(),
                  reason.c_str());
 }

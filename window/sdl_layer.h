@@ -64,6 +64,8 @@ struct LayerState {
     int openBoxes = 0;  // message boxes whose modal loop runs
     bool videoReady = false;
     std::string videoError;  // SDL's own words when its video could not start
+    std::optional<std::string> missingDisplay;  // asked once: see MissingDisplay()
+    bool missingDisplaySaid = false;
 };
 
 LayerState& State();
@@ -108,6 +110,10 @@ void FocusWindow(HWND window, Delivery how);
 // The screen saver is held off exactly while one of our windows is active and not
 // minimised: Win32 asks only the active window whether it may start.
 void UpdateScreenSaver();
+
+// Why no X display can be reached ("" when one can, or another window system is named),
+// asked once; the first box that cannot be shown says it.
+const std::string& MissingDisplay();
 
 // Brings the window's WM_SIZE state up to date with its SDL window, reporting a change.
 void SyncWindowSize(HWND window, Delivery how);

@@ -38,6 +38,11 @@ bool EnsureVideo() {
     // say); a Win32 fullscreen window stays, and only the viewer decides what it does.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Without a display SDL would try its other ways and leave their errors on stderr.
+    if (!MissingDisplay().empty()) {
+        state.videoError = MissingDisplay();
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.videoError = SDL_GetError();
         return false;
