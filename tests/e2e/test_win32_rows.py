@@ -1,0 +1,509 @@
+"""Held keys, focus, owned boxes, the display mode and a missing display, as Win32 gives
+them: one table of rows, run on the Linux build and, for the rows Wine can run, on the
+Windows build under Wine with the same driver.
+
+    test_win32_rows.py --binary build/linux/hallway [--workdir DIR] [--artifacts DIR]
+    test_win32_rows.py --wine [--zip build/win32/hallway-*-win32.zip] [--artifacts DIR]
+
+| row | done | expected |
+|---|---|---|
+| focus_elsewhere  | Right held, the focus to another X window, released there | the view keeps turning |
+| minimised        | Up held, minimised by openbox, released, restored | the view has walked on |
+| f1               | Right held, F1, released in the new window | the view stops |
+| loader_box       | Up held across the loader's box (key repeat off), released after OK | the view stops |
+| close_during_box | a close request while the loader's box is open | nothing; the viewer runs on after OK |
+| mode_*           | fullscreen at 640x480, then SIGTERM, SIGKILL, Ctrl+C or the X client killed | the screen's own mode is back within a second |
+| no_display       | DISPLAY naming no server, or unset | the first line names it; exit code 0 |
+"""
+
+import functools
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+from Xlib import X
+from Xlib.error import XError
+from Xlib.protocol import event as xevent, request
+
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE, alike, differs, hallway_problems
+from driver.xdriver import DriverError, Program, XServer, wait_until
+
+LOADER_CAPTION = "Error"
+LAMP_PICTURE = os.path.join("pic", "ceilinglampday.bmp")
+
+
+class Target:
+    """The build the rows run against: the Linux binary, or the zip's exe under Wine."""
+    wine = False
+    binary = None
+    cwd = None
+    prefix = []
+    env = {}
+    no_key = None
+    artifacts = None
+    timeout = 20
+    wine_prefix = None  # driver.wine.WinePrefix
+
+
+def linux_only(test):
+    """A row the Windows build under Wine does not run (decided when it runs)."""
+    @functools.wraps(test)
+    def run(case):
+        if Target.wine:
+            case.skipTest("a row for the Linux build")
+        return test(case)
+    return run
+
+
+# -- the X side ---------------------------------------------------------------------
+
+class ManagedServer(XServer):
+    """An XServer whose top-level windows may sit inside a window manager's frames:
+    windows() lists the client windows (those with a title) wherever they are."""
+
+    def windows(self, mapped_only=True):
+        out = []
+
+        def visit(win, depth):
+            try:
+                attributes = win.get_attributes()
+                children = win.query_tree().children
+            except XError:
+                return
+            if mapped_only and attributes.map_state != X.IsViewable:
+                return
+            title = self.title(win)
+            if title:
+                out.append((win, title))
+            elif depth < 4:  # openbox: frame, plate, client
+                for child in children:
+                    visit(child, depth + 1)
+        try:
+            top = self.root.query_tree().children
+        except XError:
+            return out
+        for win in top:
+            visit(win, 1)
+        return out
+
+
+def has_focus(x, win):
+    """True when the keyboard focus is the window or inside it."""
+    focus = x.conn.get_input_focus().focus
+    while not isinstance(focus, int):  # NONE and PointerRoot come as numbers
+        if focus.id == win.id:
+            return True
+        try:
+            parent = focus.query_tree().parent
+        except XError:
+            return False
+        if not parent or parent.id == x.root.id:
+            return False
+        focus = parent
+    return False
+
+
+def other_window(x):
+    """A plain X window of another client, mapped and given the keyboard focus."""
+    screen = x.conn.screen()
+    win = x.root.create_window(700, 500, 200, 150, 0, screen.root_depth,
+                               background_pixel=screen.white_pixel,
+                               event_mask=X.KeyPressMask | X.KeyReleaseMask)
+    win.set_wm_name("another window")
+    win.map()
+    x.conn.sync()
+    wait_until(lambda: win.get_attributes().map_state == X.IsViewable, 10, "the other window to map")
+    win.set_input_focus(X.RevertToParent, X.CurrentTime)
+    x.conn.sync()
+    wait_until(lambda: has_focus(x, win), 10, "the other window to have the keyboard focus")
+    return win
+
+
+def minimise(x, win):
+    """Asks the window manager to iconify the window, as its minimise button does."""
+    ev = xevent.ClientMessage(window=win, client_type=x.conn.intern_atom("WM_CHANGE_STATE"),
+                              data=(32, [3, 0, 0, 0, 0]))  # IconicState
+    x.root.send_event(ev, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    x.conn.sync()
+
+
+def restore(x, win):
+    """Asks the window manager to activate the window again, as its taskbar entry does."""
+    ev = xevent.ClientMessage(window=win, client_type=x.conn.intern_atom("_NET_ACTIVE_WINDOW"),
+                              data=(32, [2, X.CurrentTime, 0, 0, 0]))  # from a pager
+    x.root.send_event(ev, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    x.conn.sync()
+
+
+def wm_state(x, win):
+    """The ICCCM state the window manager gives the window: 1 normal, 3 iconic."""
+    values = x.property_values(win, "WM_STATE")
+    return values[0] if values else None
+
+
+def crtc_modes(x):
+    """(width, height) of every CRTC in use, as XRandR reports them now."""
+    resources = x.root.xrandr_get_screen_resources()
+    sizes = []
+    for crtc in resources.crtcs:
+        info = x.conn.xrandr_get_crtc_info(crtc, resources.config_timestamp)
+        if info.mode:
+            sizes.append((info.width, info.height))
+    return sizes
+
+
+def add_640x480_mode(x):
+    """Gives a 1024x768 Xvfb screen a 640x480 mode, so that a switch can be seen."""
+    env = dict(os.environ, DISPLAY=x.display_name)
+    for argv in (["xrandr", "--newmode", "640x480_60", "23.75", "640", "664", "720", "800",
+                  "480", "483", "487", "500", "-hsync", "+vsync"],
+                 ["xrandr", "--addmode", "screen", "640x480_60"]):
+        subprocess.run(argv, env=env, check=True, timeout=20, stdin=subprocess.DEVNULL,
+                       capture_output=True)
+
+
+def kill_x_client(run, win):
+    """Has the server drop the program's connection, as xkill does."""
+    request.KillClient(display=run.x.conn.display, resource=win.id)
+    run.x.conn.sync()
+
+
+def set_key_repeat(x, on):
+    subprocess.run(["xset", "-display", x.display_name, "r", "on" if on else "off"],
+                   check=True, timeout=20, stdin=subprocess.DEVNULL)
+
+
+# -- one run ------------------------------------------------------------------------
+
+class Run(hd.HallwayRun):
+    """The viewer on its own X server, with a window manager (openbox) when asked, and
+    the screen prepared by `setup(x)` before the program starts."""
+
+    def __init__(self, name, screen=(1024, 768), wm=False, setup=None, cwd=None):
+        super().__init__(Target.binary, screen=screen, cwd=cwd or Target.cwd, prefix=Target.prefix,
+                         env=Target.env, artifacts=Target.artifacts,
+                         name=("wine-" if Target.wine else "") + name, no_key=Target.no_key,
+                         timeout=Target.timeout)
+        self.wm = wm
+        self.setup = setup
+        self.wm_proc = None
+
+    def __enter__(self):
+        self.x = ManagedServer(self.screen[0], self.screen[1], timeout=self.timeout).start()
+        try:
+            if self.wm:
+                self._start_wm()
+            if self.setup:
+                self.setup(self.x)
+            self.program = Program(self.x, [self.binary], cwd=self.cwd, env=self.env,
+                                      prefix=self.prefix).start()
+        except BaseException:
+            self._stop_wm()
+            self.x.stop()
+            raise
+        return self
+
+    def __exit__(self, kind, value, tb):
+        try:
+            return super().__exit__(kind, value, tb)
+        finally:
+            self._stop_wm()
+            if Target.wine_prefix is not None:
+                Target.wine_prefix.end_processes()
+
+    def _start_wm(self):
+        env = dict(os.environ, DISPLAY=self.x.display_name)
+        # openbox runs its --startup command once it manages the screen; a window
+        # mapped before then may never be shown.
+        ready = tempfile.NamedTemporaryFile(prefix="openbox-ready-", delete=False)
+        ready.close()
+        os.unlink(ready.name)
+        self.wm_proc = subprocess.Popen(["openbox", "--sm-disable", "--startup", "touch " + ready.name],
+                                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            wait_until(lambda: os.path.exists(ready.name), self.timeout, "openbox to manage the screen",
+                       abort=lambda: self.wm_proc.poll() is not None and "openbox ended")
+        finally:
+            if os.path.exists(ready.name):
+                os.unlink(ready.name)
+
+    def _stop_wm(self):
+        if self.wm_proc is not None and self.wm_proc.poll() is None:
+            os.killpg(self.wm_proc.pid, signal.SIGTERM)
+            self.wm_proc.wait(10)
+
+    # -- what the view does --------------------------------------------------------
+
+    def keeps_changing(self, win, what, times=3):
+        """Waits for the picture to change `times` times running: the view moves on."""
+        last = self.picture(win)
+        for _ in range(times):
+            last = self.wait_picture(win, lambda img, prev=last: differs(img, prev), what)
+
+    def settled(self, win, what, inside=False):
+        """Waits for three pictures in a row alike: the view has stopped; with `inside`
+        they must show something of the hallway too (a walk that went on has passed the
+        back wall and sees nothing). Gives the last."""
+        pictures = [self.picture(win)]
+
+        def look():
+            time.sleep(0.15)
+            pictures.append(self.picture(win))
+            recent = pictures[-3:]
+            return (len(recent) == 3 and all(alike(a, b, 0.005) for a, b in zip(recent, recent[1:]))
+                    and not (inside and sees_nothing(recent[-1])) and recent[-1])
+        try:
+            return wait_until(look, self.timeout, what, interval=0)
+        except DriverError as e:
+            last = "sees nothing" if sees_nothing(pictures[-1]) else "still changing"
+            raise DriverError("%s; last picture: %s" % (e, last)) from None
+
+    def wait_focus(self, win):
+        wait_until(lambda: has_focus(self.x, win), self.timeout, "the viewer to have the keyboard focus",
+                   abort=self.ended)
+
+    def start_windowed(self):
+        self.answer(START_CAPTION, "no")
+        win = self.wait_viewer(FIRST_TITLE)
+        self.x.focus(win)
+        self.wait_focus(win)
+        return win
+
+
+def sees_nothing(img):
+    """One colour all over: the eye has passed the back wall and everything is behind it."""
+    return img.distinct_colours() < 3
+
+
+def work_dir_with_pictures(case):
+    work = tempfile.mkdtemp(prefix="hallway-rows-")
+    case.addCleanup(shutil.rmtree, work, ignore_errors=True)
+    shutil.copytree(os.path.join(Target.cwd, "pic"), os.path.join(work, "pic"))
+    return work
+
+
+def write_large_pictures(work, size=1024):
+    """Replaces every picture with a large one, so that frames come slower (a held key
+    moves a step a frame) and a walk stays inside the hallway while the driver acts."""
+    row = bytearray()
+    for x in range(size):
+        row += bytes(((x * 7) % 256, (x * 3) % 256, 128))
+    row += bytes(-len(row) % 4)
+    header_size, image_size = 54, len(row) * size
+    header = (b"BM" + struct.pack("<IHHI", header_size + image_size, 0, 0, header_size)
+              + struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, image_size, 2835, 2835, 0, 0))
+    data = header + bytes(row) * size
+    for name in os.listdir(os.path.join(work, "pic")):
+        if name.endswith(".bmp"):
+            with open(os.path.join(work, "pic", name), "wb") as f:
+                f.write(data)
+
+
+def damage(path):
+    """Cuts the file short, as an interrupted copy would."""
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data[:len(data) // 2])
+
+
+# -- the table ----------------------------------------------------------------------
+
+class Rows(unittest.TestCase):
+
+    def test_focus_elsewhere_right_released_there_keeps_turning(self):
+        with Run("focus-elsewhere") as run:
+            win = run.start_windowed()
+            run.x.key_down("Right")
+            try:
+                run.keeps_changing(win, "the view to turn while Right is held")
+                other_window(run.x)
+            finally:
+                run.x.key_up("Right")  # in the other window
+            run.keeps_changing(win, "the view to go on turning after Right was released elsewhere")
+            self.assertTrue(run.program.running())
+
+    @linux_only
+    def test_minimised_up_held_the_view_walks_on(self):
+        with Run("minimised", wm=True) as run:
+            win = run.start_windowed()
+            start = run.steady_picture(win)
+            run.x.key_down("Up")
+            try:
+                minimise(run.x, win)
+                wait_until(lambda: wm_state(run.x, win) == 3, run.timeout, "the window to be iconic")
+            finally:
+                run.x.key_up("Up")  # while the window is iconic: elsewhere
+            restore(run.x, win)
+            wait_until(lambda: wm_state(run.x, win) == 1 and run.x.find_window(FIRST_TITLE),
+                       run.timeout, "the window to be restored")
+            # Up was held all along for the viewer: it walked on while minimised and on
+            # through the back wall; a frozen camera stays near the start.
+            run.wait_picture(win, lambda img: differs(img, start) and hallway_problems(img),
+                             "the view to walk on past the back wall",
+                             describe=lambda img: "the hallway still shows")
+
+    def test_f1_with_right_held_released_in_the_new_window_stops(self):
+        with Run("f1-held", screen=(640, 480)) as run:
+            win = run.start_windowed()
+            run.x.key_down("Right")
+            try:
+                run.keeps_changing(win, "the view to turn while Right is held")
+                run.toggle(win)
+                new = run.wait_viewer(TOGGLED_TITLE)
+                run.x.focus(new)
+                run.wait_focus(new)
+                run.keeps_changing(new, "the new window to turn on while Right is held")
+            finally:
+                run.x.key_up("Right")
+            run.settled(new, "the view to stop after Right was released in the new window")
+            self.assertEqual(run.escape(new), 0)
+
+    def test_loader_box_up_held_released_after_ok_stops(self):
+        work = work_dir_with_pictures(self)
+        write_large_pictures(work)
+        with Run("loader-box", setup=lambda x: set_key_repeat(x, False), cwd=work) as run:
+            win = run.start_windowed()
+            run.x.key_down("Up")
+            try:
+                damage(os.path.join(work, LAMP_PICTURE))
+                box = run.wait_box(LOADER_CAPTION)
+                # OK at once, and Up released as soon as the viewer has the keyboard
+                # again: it walks on meanwhile, and must stay inside the hallway.
+                run.x.focus(box)
+                run.x.key_down("Return")
+                run.x.key_up("Return")
+                run.wait_focus(win)
+            finally:
+                run.x.key_up("Up")
+            run.settled(win, "the view to stop after Up was released", inside=True)
+            self.assertEqual(run.escape(win), 0)
+
+    def test_close_request_while_the_loader_box_is_open_does_nothing(self):
+        work = work_dir_with_pictures(self)
+        with Run("close-during-box", cwd=work) as run:
+            win = run.start_windowed()
+            day = run.steady_picture(win)
+            damage(os.path.join(work, LAMP_PICTURE))
+            box = run.wait_box(LOADER_CAPTION)
+            run.close(win)
+            run.x.conn.sync()
+            # The box is still up and the program with it.
+            self.assertEqual(box.id, run.wait_box(LOADER_CAPTION).id)
+            run.answer(LOADER_CAPTION, "ok")
+            run.tap_until("n", win, lambda: differs(run.picture(win), day), "the night after N")
+            self.assertEqual(run.escape(win), 0)
+
+    def assert_mode_given_back(self, name, end):
+        with Run(name, setup=add_640x480_mode) as run:
+            own = crtc_modes(run.x)
+            self.assertEqual(own, [(1024, 768)])
+            run.answer(START_CAPTION, "yes")
+            win = run.wait_viewer(FIRST_TITLE)
+            wait_until(lambda: crtc_modes(run.x) == [(640, 480)], run.timeout, "the switch to 640x480")
+            end(run, win)
+            ended = time.monotonic()
+            wait_until(lambda: crtc_modes(run.x) == own, 1.0, "the screen's own mode after the end")
+            run.wait_exit()
+            print("%s: the mode came back %.0f ms after the end"
+                  % (name, 1000 * (time.monotonic() - ended)), file=sys.stderr)
+
+    def test_mode_sigterm_gives_the_screen_its_own_mode_back(self):
+        self.assert_mode_given_back("mode-sigterm", lambda run, win: os.kill(run.program.proc.pid, signal.SIGTERM))
+
+    @linux_only
+    def test_mode_other_ends_give_the_screen_its_own_mode_back(self):
+        ends = {
+            "sigkill": lambda run, win: os.kill(run.program.proc.pid, signal.SIGKILL),
+            # The terminal's Ctrl+C reaches the whole process group.
+            "ctrl-c": lambda run, win: os.killpg(run.program.proc.pid, signal.SIGINT),
+            # The server drops the program's connection, as xkill does.
+            "x-client-killed": kill_x_client,
+        }
+        for name, end in ends.items():
+            with self.subTest(end=name):
+                self.assert_mode_given_back("mode-" + name, end)
+
+    @linux_only
+    def test_no_display_names_it_on_the_first_line(self):
+        number = free_display_number()
+        cases = [(":%d" % number, "':%d'" % number), ("nohost:0", "'nohost:0'"), (None, "DISPLAY")]
+        for display, named in cases:
+            with self.subTest(display=display):
+                env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+                if display is not None:
+                    env["DISPLAY"] = display
+                env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="hallway-rows-")
+                self.addCleanup(shutil.rmtree, env["XDG_RUNTIME_DIR"], ignore_errors=True)
+                done = subprocess.run([Target.binary], cwd=Target.cwd, env=env, stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                lines = done.stderr.splitlines()
+                self.assertTrue(lines and named in lines[0], done.stderr)
+                self.assertIn("Start FullScreen?: Would You Like To Run In Fullscreen Mode?", lines[1])
+                self.assertNotIn("zenity", done.stderr)
+
+
+def free_display_number():
+    """A display number no X server here has: neither its socket nor its lock exists."""
+    for number in range(44, 1000):
+        if not (os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number)):
+            return number
+    raise DriverError("no free display number")
+
+
+# -- the command line ---------------------------------------------------------------
+
+def main():
+    import argparse
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--zip")
+    parser.add_argument("--compiler")
+    args, rest = parser.parse_known_args()
+    if not args.wine:
+        rest = hd.parse_args(rest)
+        Target.binary, Target.cwd, Target.artifacts = hd.Config.binary, hd.Config.cwd, hd.Config.artifacts
+        unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest)
+        return
+    from driver import wine
+    rest = hd.parse_args(["--binary", "hallway.exe"] + rest)
+    zip_path = args.zip or wine.default_zip()
+    if not zip_path or not os.path.exists(zip_path):
+        sys.exit("no Windows zip: run scripts/build-windows first")
+    Target.wine = True
+    Target.artifacts = hd.Config.artifacts
+    Target.prefix = ["wine"]
+    Target.no_key = "n"
+    Target.timeout = 45  # Wine's first start of a program in a prefix takes seconds
+    unpacked = tempfile.mkdtemp(prefix="hallway-rows-wine-")
+    try:
+        with zipfile.ZipFile(zip_path) as z:
+            z.extractall(unpacked)
+            exes = [n for n in z.namelist() if n.endswith("/hallway.exe")]
+        Target.cwd = os.path.join(unpacked, os.path.dirname(exes[0]))
+        Target.binary = os.path.join(Target.cwd, "hallway.exe")
+        Target.wine_prefix = wine.WinePrefix(args.compiler or wine.default_compiler()).create()
+        Target.env = Target.wine_prefix.env
+        try:
+            program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
+        finally:
+            Target.wine_prefix.destroy()
+        sys.exit(0 if program.result.wasSuccessful() else 1)
+    finally:
+        shutil.rmtree(unpacked, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
