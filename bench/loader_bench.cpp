@@ -1,5 +1,6 @@
 // LoadBitmapImage's throughput in MB of output per second, beside stb_image and
-// SDL_LoadBMP on the same files and a plain memcpy of as many bytes: the five pictures,
+// SDL_LoadBMP on the same files and the loader's physical floor: open, fstat, read the
+// whole file, close, and one memcpy of as many bytes as the output. The five pictures,
 // then a generated 1024x1024 picture at every depth.
 //
 //   loader_bench PROJECT_DIR [ROUNDS]
@@ -8,6 +9,8 @@
 // timing as many loads as fill about a millisecond. The files are read from the page
 // cache, as the viewer's six loads a frame are.
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,9 +77,32 @@ bool SdlRgbRead(const Case& c) {
     return true;
 }
 
-bool MemcpyRead(const Case& c) {
-    std::memcpy(copyTarget.data(), copySource.data(), c.outBytes);
-    asm volatile("" : : "r"(copyTarget.data()) : "memory");
+// What no loader can avoid: the file's bytes read into memory once, and the output
+// written once. The buffer is kept, as an allocator hands a loader back the same block.
+bool FloorRead(const Case& c) {
+    static std::vector<uint8_t> file;
+    const int fd = open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return false;
+    }
+    file.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < file.size()) {
+        const ssize_t n = read(fd, file.data() + got, file.size() - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    if (got != file.size()) return false;
+    // The output written once from what was read (a file smaller than its output, a
+    // compressed or low-depth one, is copied from elsewhere for as many bytes).
+    const uint8_t* from = file.size() >= c.outBytes ? file.data() + (file.size() - c.outBytes)
+                                                     : copySource.data();
+    std::memcpy(copyTarget.data(), from, c.outBytes);
+    asm volatile("" : : "r"(copyTarget.data()), "r"(file.data()) : "memory");
     return true;
 }
 
@@ -144,15 +170,15 @@ int main(int argc, char** argv) {
                               {"stb_image", StbRead},
                               {"SDL_LoadBMP", SdlRead},
                               {"SDL_LoadBMP+RGB", SdlRgbRead},
-                              {"memcpy", MemcpyRead}};
+                              {"floor", FloorRead}};
     constexpr int kColumns = sizeof columns / sizeof columns[0];
 
     std::printf("%-24s %8s  %s\n", "file", "out MB", "MB of output per second (median)");
     std::printf("%-24s %8s ", "", "");
     for (const Column& col : columns) std::printf(" %15s", col.name);
-    std::printf("  %9s %9s\n", "vs stb", "vs memcpy");
+    std::printf("  %9s %9s\n", "vs stb", "vs floor");
 
-    double worstStb24 = 1e9, worstMemcpy24 = 1e9, worstStbOther = 1e9;
+    double worstStb24 = 1e9, worstFloor24 = 0, worstStbOther = 1e9;
     std::string worstStbOtherName;
     for (Case& c : cases) {
         LoadedImage* image = LoadBitmapImage(c.path.c_str());
@@ -187,15 +213,16 @@ int main(int argc, char** argv) {
                 std::printf(" %15.0f", rate[k]);
         }
         const double vsStb = rate[1] > 0 ? rate[0] / rate[1] : 0;
-        const double vsMemcpy = rate[0] / rate[kColumns - 1];
+        // Time over the floor's time: 1 is as fast as reading and writing can be.
+        const double vsFloor = rate[kColumns - 1] / rate[0];
         if (rate[1] > 0)
             std::printf("  %9.2f", vsStb);
         else
             std::printf("  %9s", "-");
-        std::printf(" %9.2f   %s\n", vsMemcpy, Agreement(c));
+        std::printf(" %9.2f   %s\n", vsFloor, Agreement(c));
         if (c.pictureOrDepth24) {
             worstStb24 = std::min(worstStb24, vsStb);
-            worstMemcpy24 = std::min(worstMemcpy24, vsMemcpy);
+            worstFloor24 = std::max(worstFloor24, vsFloor);
         } else if (rate[1] > 0 && vsStb < worstStbOther) {
             worstStbOther = vsStb;
             worstStbOtherName = c.name;
@@ -203,9 +230,10 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(dir);
 
-    // The smallest ratio over the 24-bit files (the five pictures and the large one).
+    // The worst ratios over the 24-bit files (the five pictures and the large one): the
+    // smallest speed-up over stb_image, the largest time over the floor.
     std::printf("loader 24-bit vs stb_image: %.2f\n", worstStb24);
-    std::printf("loader 24-bit vs memcpy: %.2f\n", worstMemcpy24);
+    std::printf("loader 24-bit vs floor: %.2f\n", worstFloor24);
     std::printf("loader other depths vs stb_image, lowest: %.2f (%s)\n", worstStbOther,
                 worstStbOtherName.c_str());
     return 0;
