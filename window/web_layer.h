@@ -56,6 +56,10 @@ struct LayerState {
 
 LayerState& State();
 
+// Back to the state at process start: every window, context and queued message gone.
+// For the contract table, which starts each row as a fresh run would.
+void ResetLayer();
+
 // Handles are numbers from one counter, never reused; they fit 32-bit parameters.
 uint32_t NextHandleValue();
 template <typename Handle>

@@ -8,8 +8,6 @@
 namespace web_layer {
 namespace {
 
-constexpr WPARAM kCloseCommand = 0xF060;  // SC_CLOSE: the title bar's close button
-
 MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return MSG{window, message, wParam, lParam, static_cast<DWORD>(emscripten_get_now()), {0, 0}};
 }
@@ -24,7 +22,8 @@ void ConvertEvent(const int32_t event[5]) {
             break;
         case kWebClose: {
             const HWND window = WindowFromNumber(uint32_t(event[1]));
-            if (FindWindow(window)) Post(window, WM_SYSCOMMAND, kCloseCommand, 0);
+            // The close request is queued, as the SDL layer queues the window manager's.
+            if (FindWindow(window)) Post(window, WM_CLOSE, 0, 0);
             break;
         }
         default:

@@ -50,5 +50,5 @@ void web_program_ended(int exitCode);
 // Page event kinds, in event[0].
 enum WebEventKind : int32_t {
     kWebKey = 1,    // [1] key message, [2] virtual-key code, [3] lParam
-    kWebClose = 2,  // [1] window: its title bar's close button
+    kWebClose = 2,  // [1] window: its title bar's close button was clicked
 };

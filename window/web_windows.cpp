@@ -56,6 +56,17 @@ LayerState& State() {
     return state;
 }
 
+void ResetLayer() {
+    LayerState& state = State();
+    for (auto& [handle, context] : state.contexts) {
+        web_gl_context_delete(web_gl::PageContextOf(context.gl));
+        web_gl::DeleteFixedContext(context.gl);
+    }
+    for (auto& [handle, window] : state.windows) web_window_destroy(HandleNumber(handle));
+    state = LayerState{};
+    web_cursor_show(1);
+}
+
 uint32_t NextHandleValue() {
     static uint32_t next = 0x1000;
     next += 4;
