@@ -18,7 +18,7 @@ hallway_set_flags(hallway_webgl)
 set(web_library ${CMAKE_CURRENT_SOURCE_DIR}/window/web_library.js)
 # NOTE: the browser runs the program only between its own events; asyncify lets WinMain
 # keep its loop and give the browser control inside SwapBuffers and while a dialog waits.
-set(web_link_options
+set(web_layer_options
   --js-library ${web_library}
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['web_wait_frame','web_wait_event','web_fullscreen_enter','web_fullscreen_leave']"
@@ -28,6 +28,10 @@ set(web_link_options
   # NOTE: Win32 tells class atoms and resource ids from strings by their value below
   # 0x10000, where no object lives; wasm puts data from address 1024 on unless told.
   -sGLOBAL_BASE=65536
+)
+# The program's page: pic/ packed into the in-memory file system it reads every frame,
+# which the page writes a dropped picture into.
+set(web_link_options ${web_layer_options}
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
   -sFORCE_FILESYSTEM
   --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/pic@/pic
@@ -41,7 +45,7 @@ hallway_set_flags(hallway)
 configure_file(window/web_index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
 
 # For the tests: the same page with the recording GL stand-in in place of the subset.
-option(HALLWAY_WEB_TESTS "Build the web tests' recording page" ON)
+option(HALLWAY_WEB_TESTS "Build the web tests' recording and contract pages" ON)
 if(HALLWAY_WEB_TESTS)
   add_executable(hallway_gl_stream window/web_main.cpp tests/web/gl_stream_page.cpp
     tests/support/gl/gl_recorder.cpp)
@@ -53,4 +57,20 @@ if(HALLWAY_WEB_TESTS)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gl-stream LINK_DEPENDS ${web_library})
   hallway_set_flags(hallway_gl_stream)
   configure_file(window/web_index.html ${CMAKE_CURRENT_BINARY_DIR}/gl-stream/index.html COPYONLY)
+
+  # The Win32 contract table (tests/contract) on the web layer, with Debian's googletest
+  # sources built for wasm.
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest
+    EXCLUDE_FROM_ALL)
+  add_executable(contract_web tests/contract/win32_contract.cpp tests/contract/web_adapter.cpp)
+  target_include_directories(contract_web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(contract_web PRIVATE hallway_web gtest)
+  target_link_options(contract_web PRIVATE ${web_layer_options})
+  set_target_properties(contract_web PROPERTIES SUFFIX ".js" OUTPUT_NAME contract
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/contract LINK_DEPENDS ${web_library})
+  hallway_set_flags(contract_web)
+  configure_file(tests/contract/web_contract.html ${CMAKE_CURRENT_BINARY_DIR}/contract/index.html
+    COPYONLY)
 endif()

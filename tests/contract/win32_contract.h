@@ -1,5 +1,6 @@
 // The Win32 rules the viewer relies on, as one table (win32_contract.cpp) that every
-// implementation of window/platform.h runs: the tests' fake and the SDL layer today.
+// implementation of window/platform.h runs: the tests' fake, the SDL layer and the web
+// layer.
 //
 // A platform joins by linking the table with its implementation of the Win32 calls and
 // with these few hooks, which do what only a user or a test harness can do.
