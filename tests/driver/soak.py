@@ -61,7 +61,8 @@ class OpenCounter:
                 self.catch_up()
 
     def catch_up(self):
-        """Counts every open made until now: the kernel queued each event at its open."""
+        """Counts every open made until now: the kernel queued each event at its open.
+        The counts read it first, so that they are never behind what the program did."""
         with self._lock:
             while True:
                 try:
@@ -77,11 +78,13 @@ class OpenCounter:
                     at += _EVENT.size + length
 
     def opens(self, name):
+        self.catch_up()
         with self._lock:
             return self._counts.get(name, 0)
 
     def last(self):
         """The file opened last: while a loader's box holds the program, the one it reports."""
+        self.catch_up()
         with self._lock:
             return self._last
 

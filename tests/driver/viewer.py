@@ -306,10 +306,10 @@ class HallwayRun:
         self.press_until("F1", win, lambda: self.x.gone(win), "F1 to release the window")
 
     def escape(self, win):
-        """Holds Escape until the program ends, as a user who wants out does; gives
-        the exit code."""
-        self.press_until("Escape", win, lambda: self.program.returncode is not None,
-                         "the program to end after Escape")
+        """Holds Escape until the window goes or the program ends, as a user who wants
+        out does; gives the exit code."""
+        self.press_until("Escape", win, lambda: self.x.gone(win) or self.program.returncode is not None,
+                         "the window to go after Escape")
         return self.wait_exit()
 
     def close(self, win):

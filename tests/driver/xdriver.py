@@ -40,8 +40,12 @@ from Xlib.protocol import event as xevent
 # How long any wait of the drivers waits for the next thing it waits for, in seconds.
 # Long runs are made of many waits, each of which gets the whole of it.
 TIMEOUT = 60
-# How long a held key may show no effect before it is released and pressed again: a
-# press can reach a program before the program takes it (a window not yet focused).
+# A press can reach a program before the program takes it (a window not yet focused).
+# A key held down while the program draws this many frames into the window it went to,
+# with no effect, was not taken: it is let go and pressed again. A program that took it
+# and is slow to show it (a window being released, an exit) draws no more frames there.
+UNTAKEN_FRAMES = 10
+# The same judged by time, for a press into no window the program draws.
 PATIENCE = 3.0
 # How often a wait looks again at a state no event announces (a picture, an exit).
 _LOOK = 0.05
@@ -604,10 +608,12 @@ class XServer:
         lets it go; focuses `win` first when given.
 
         Held until the program shows it acted, the press cannot fall between two of its
-        polls. A press that shows no effect for PATIENCE seconds may have come before
-        the program could take it (a window not yet focused): it is let go and made
-        again. So only for keys whose second press is harmless while the first has
-        not acted: a state (night, day), an end (Escape), a window's release (F1).
+        polls. done() should be the first sign of the effect (for Escape: the window
+        goes). A press that shows no effect while the program draws UNTAKEN_FRAMES
+        frames into `win` (PATIENCE seconds without `win`) was not taken: it is let go
+        and made again. So only for keys whose second press is harmless while the
+        first has not acted: a state (night, day), an end (Escape), a window's
+        release (F1).
         """
         deadline = time.monotonic() + (TIMEOUT if timeout is None else timeout)
         presses = 0
@@ -630,12 +636,25 @@ class XServer:
                     if done():  # it went as the key acted
                         return done()
                     raise
+            drawing = self.watch_drawing(win) if win is not None else None
             self.key_down(key)
             presses += 1
             try:
-                return wait_until(done, min(PATIENCE, max(left, 0.1)), what, abort=abort, events=self)
+                self.take_events()  # frames from now on were drawn with the key down
+                if drawing is None:
+                    untaken = lambda: False
+                    patience = min(PATIENCE, max(left, 0.1))
+                else:
+                    target = drawing.draws + UNTAKEN_FRAMES
+                    untaken = lambda: drawing.draws >= target and not drawing.ended
+                    patience = max(left, 0.1)
+                got = []
+                wait_until(lambda: got.append(done()) or got[-1] or untaken(), patience, what,
+                           abort=abort, events=self)
+                if got[-1]:
+                    return got[-1]
             except DriverError:
-                if abort is not None and abort():
+                if drawing is not None or (abort is not None and abort()):
                     raise
             finally:
                 self.key_up(key)

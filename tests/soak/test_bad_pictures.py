@@ -96,7 +96,6 @@ def answer_boxes(run, counter, settle_frames=30):
                          abort=run.ended, events=run.x)
         if box is True:
             return shown
-        counter.catch_up()  # every open the program made before its box showed
         shown.append(counter.last()[:-len(".bmp")])
         run.answer(LOADER_CAPTION, "ok")
 
