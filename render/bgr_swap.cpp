@@ -80,26 +80,34 @@ size_t SwapBlocksSse2(const uint8_t* src, uint8_t* dst, size_t n) {
     return blocks * 16;
 }
 
-// SSSE3's byte shuffle swaps four pixels in one instruction: 16 bytes are loaded and
-// stored for every 12 converted, each store's last 4 bytes rewritten by the next one.
+// SSSE3's byte shuffle: each 16 bytes of the output gathered from the two or three
+// aligned 16-byte parts of the 48-byte block that hold its bytes, so every byte is
+// loaded and stored once and nothing outside the block is read. Whole rows of 16 pixels
+// (128-pixel pictures) leave no tail.
 __attribute__((target("ssse3"))) size_t SwapBlocksSsse3(const uint8_t* src, uint8_t* dst,
                                                         size_t n) {
-    const size_t bytes = n * 3;
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
-    size_t i = 0;
-    // 16 pixels per round: four loads of 16 bytes starting 12 apart, the last ending 4
-    // bytes past the 48 converted, which must still lie in the row.
-    for (; i + 48 + 4 <= bytes; i += 48) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 12));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 24));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 36));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_shuffle_epi8(a, order));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 12), _mm_shuffle_epi8(b, order));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 24), _mm_shuffle_epi8(c, order));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 36), _mm_shuffle_epi8(d, order));
+    const char z = char(0x80);  // a shuffle index that gives 0
+    const __m128i a0 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, z);
+    const __m128i b0 = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, 1);
+    const __m128i a1 = _mm_setr_epi8(z, 15, z, z, z, z, z, z, z, z, z, z, z, z, z, z);
+    const __m128i b1 = _mm_setr_epi8(0, z, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, z, 15);
+    const __m128i c1 = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, z, z, z, 0, z);
+    const __m128i b2 = _mm_setr_epi8(14, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z);
+    const __m128i c2 = _mm_setr_epi8(z, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
+    const size_t blocks = n / 16;
+    for (size_t k = 0; k < blocks; ++k) {
+        const __m128i* s = reinterpret_cast<const __m128i*>(src + 48 * k);
+        __m128i* d = reinterpret_cast<__m128i*>(dst + 48 * k);
+        const __m128i a = _mm_loadu_si128(s);
+        const __m128i b = _mm_loadu_si128(s + 1);
+        const __m128i c = _mm_loadu_si128(s + 2);
+        _mm_storeu_si128(d, _mm_or_si128(_mm_shuffle_epi8(a, a0), _mm_shuffle_epi8(b, b0)));
+        _mm_storeu_si128(d + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, a1),
+                                                          _mm_shuffle_epi8(b, b1)),
+                                             _mm_shuffle_epi8(c, c1)));
+        _mm_storeu_si128(d + 2, _mm_or_si128(_mm_shuffle_epi8(b, b2), _mm_shuffle_epi8(c, c2)));
     }
-    return i / 3;
+    return blocks * 16;
 }
 #endif
 
