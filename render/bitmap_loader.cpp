@@ -32,29 +32,36 @@ std::string MessageFor(BitmapFailure failure, const char* path) {
 // one load to the next and only grows; one that grew past kKeptBytes for an unusually
 // large file is given back after that load.
 struct FileBuffer {
-    uint8_t* bytes = nullptr;
-    size_t capacity = 0;
+    uint8_t* block = nullptr;  // as allocated
+    uint8_t* bytes = nullptr;  // the file's first byte, inside block
+    size_t capacity = 0;       // bytes from `bytes` on
 };
 FileBuffer fileBuffer;
 constexpr size_t kKeptBytes = size_t(64) << 20;
+
+// The headers are read first and the image after them: the image's bytes start on a
+// cache line, which the kernel's copy into the buffer needs to run at full speed.
+constexpr size_t kLine = 64;
 
 // No BMP field can point past 4 GiB; a larger file is not one.
 constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 
 void ReleaseLargeBuffer() {
     if (fileBuffer.capacity <= kKeptBytes) return;
-    std::free(fileBuffer.bytes);
+    std::free(fileBuffer.block);
     fileBuffer = FileBuffer{};
 }
 
 // Makes fileBuffer hold at least wanted bytes, its first kept bytes unchanged.
 bool ReserveFileBuffer(size_t wanted, size_t kept) {
     if (wanted <= fileBuffer.capacity) return true;
-    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(wanted));
-    if (!bytes) return false;
+    uint8_t* block = static_cast<uint8_t*>(std::malloc(wanted + kLine));
+    if (!block) return false;
+    const size_t pad = (kLine - (reinterpret_cast<uintptr_t>(block) + kBitmapHeadBytes) % kLine) % kLine;
+    uint8_t* bytes = block + pad;
     if (kept) std::memcpy(bytes, fileBuffer.bytes, kept);
-    std::free(fileBuffer.bytes);
-    fileBuffer = FileBuffer{bytes, wanted};
+    std::free(fileBuffer.block);
+    fileBuffer = FileBuffer{block, bytes, wanted};
     return true;
 }
 
