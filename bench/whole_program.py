@@ -133,7 +133,7 @@ def measure(run, seconds, toggles, pid_of, refused=False):
         pid = pid_of()
         rss = {0: resident_kib(pid)}
         for i in range(toggles):
-            run.tap("F1", win)
+            run.toggle(win)
             # On a 640x480 screen the fullscreen mode exists, so every F1 re-creates the
             # window, windowed and fullscreen in turns, under the second title.
             old = win
@@ -144,8 +144,7 @@ def measure(run, seconds, toggles, pid_of, refused=False):
             if i + 1 in (10, toggles // 2, toggles):
                 rss[i + 1] = resident_kib(pid)
         result["rss"] = rss
-    run.tap("Escape", win)
-    run.wait_exit(60)
+    run.escape(win)
     return result
 
 
