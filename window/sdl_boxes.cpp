@@ -5,8 +5,8 @@
 // box is therefore shown from a helper thread (SDL 2 makes Xlib thread-safe, and the box
 // has its own X connection), while the main thread runs the modal loop that Win32 runs:
 // it keeps taking SDL's events and dispatching the queued messages, so the window
-// procedure runs nested inside MessageBoxA. Keys typed meanwhile belong to the box and
-// do not reach our windows; WM_QUIT stays queued for the caller's own loop.
+// procedure runs nested inside MessageBoxA. The box's owner is disabled meanwhile: no
+// keys or close requests reach it. WM_QUIT stays queued for the caller's own loop.
 #include <cstdio>
 #include <string>
 
@@ -73,7 +73,6 @@ bool ShowBox(BoxRun& run) {
     }
     PumpSdlEvents();  // what was typed before the box still goes to the windows
     HWND activeBefore = state.activeWindow;
-    ++state.openBoxes;
     // SDL's box shows the cursor and releases held keys on the thread that calls it;
     // done here on the main thread, SDL's own calls find nothing left to change.
     SDL_ShowCursor(SDL_ENABLE);
@@ -85,7 +84,6 @@ bool ShowBox(BoxRun& run) {
     } else {
         RunBox(&run);
     }
-    --state.openBoxes;
     ApplyCursor();
     // Win32 activates the window that was active before the box once it closes.
     Window* window = FindWindow(activeBefore);

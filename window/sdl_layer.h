@@ -61,7 +61,6 @@ struct LayerState {
     HWND focusWindow = nullptr;
     std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
     int cursorCount = 0;
-    int openBoxes = 0;  // message boxes whose modal loop runs
     bool videoReady = false;
     std::string videoError;  // SDL's own words when its video could not start
     std::optional<std::string> missingDisplay;  // asked once: see MissingDisplay()

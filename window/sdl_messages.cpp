@@ -20,11 +20,10 @@ MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void QueueKeys(const std::vector<RoutedKey>& keys) {
-    // NOTE: while a message box is open the keyboard is the box's on Win32; keys that
-    // still reach our windows then are dropped here.
-    if (State().openBoxes > 0) return;
     for (const RoutedKey& routed : keys) {
-        if (!FindWindow(routed.window)) continue;
+        // A window disabled by the box it owns gets no keys, as on Win32.
+        Window* window = FindWindow(routed.window);
+        if (!window || window->ownedBoxes > 0) continue;
         const KeyMessage& key = routed.key;
         State().queue.push_back(MakeMsg(routed.window, key.message, key.wParam, key.lParam));
     }
