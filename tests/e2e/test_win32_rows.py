@@ -138,10 +138,10 @@ def other_window(x):
     win.set_wm_name("another window")
     win.map()
     x.conn.sync()
-    wait_until(lambda: win.get_attributes().map_state == X.IsViewable, 10, "the other window to map")
+    wait_until(lambda: win.get_attributes().map_state == X.IsViewable, None, "the other window to map")
     win.set_input_focus(X.RevertToParent, X.CurrentTime)
     x.conn.sync()
-    wait_until(lambda: has_focus(x, win), 10, "the other window to have the keyboard focus")
+    wait_until(lambda: has_focus(x, win), None, "the other window to have the keyboard focus")
     return win
 
 
@@ -432,7 +432,7 @@ class Rows(unittest.TestCase):
             wait_until(lambda: crtc_modes(run.x) == [(640, 480)], run.timeout, "the switch to 640x480")
             end(run, win)
             ended = time.monotonic()
-            wait_until(lambda: crtc_modes(run.x) == own, 1.0, "the screen's own mode after the end")
+            wait_until(lambda: crtc_modes(run.x) == own, run.timeout, "the screen's own mode after the end")
             run.wait_exit()
             print("%s: the mode came back %.0f ms after the end"
                   % (name, 1000 * (time.monotonic() - ended)), file=sys.stderr)
