@@ -63,6 +63,9 @@ class WebPage(unittest.TestCase):
         self.assertFalse(page.fullscreen())
         day = page.picture()
         self.assertEqual(hallway_problems(day), [])
+        # What the browser would do with the keys (scroll, open its help) is prevented.
+        page.evaluate("window.kept = []; window.addEventListener('keydown',"
+                      " e => kept.push([e.key, e.defaultPrevented])), 1")
         page.hold("Up")
         walked = page.picture()
         self.assertTrue(differs(walked, day), "Up changed nothing")
@@ -74,8 +77,8 @@ class WebPage(unittest.TestCase):
         self.assertTrue(differs(night, turned), "N changed nothing")
         page.hold("d")
         self.assertTrue(alike(page.picture(), turned, 0.001), "D did not bring the day back")
-        # F1 and the arrows are the program's: the page neither scrolled nor lost them.
-        self.assertEqual(page.evaluate("window.scrollY"), 0)
+        self.assertEqual(page.evaluate("kept"), [["ArrowUp", True], ["ArrowLeft", True],
+                                                 ["n", True], ["d", True]])
         page.key("Escape")
         self.assertEqual(page.wait_ended(), 0)
         self.assertIn("ended", page.evaluate("document.getElementById('ended').innerText"))
@@ -89,6 +92,8 @@ class WebPage(unittest.TestCase):
         page.answer(START_CAPTION, "Yes")  # the click is the gesture fullscreen needs
         self.assertEqual(page.wait_window(FIRST_TITLE)[:4], ["popup", FIRST_TITLE, 640, 480])
         self.assertTrue(page.fullscreen())
+        page.evaluate("window.kept = []; window.addEventListener('keydown',"
+                      " e => kept.push([e.key, e.defaultPrevented])), 1")
         # The 640x480 picture fills the screen, keeping its shape.
         fit = page.evaluate("getComputedStyle(document.querySelector('.window canvas')).objectFit")
         self.assertEqual(fit, "contain")
@@ -96,6 +101,7 @@ class WebPage(unittest.TestCase):
         page.hold("F1", frames=1)
         self.assertEqual(page.wait_window(TOGGLED_TITLE)[:2], ["framed", TOGGLED_TITLE])
         page.wait_for("!document.fullscreenElement", what="fullscreen left")
+        self.assertEqual(page.evaluate("kept"), [["F1", True]], "F1 would open the help")
         page.hold("F1", frames=1)
         self.assertEqual(page.wait_window(TOGGLED_TITLE)[0], "popup")
         page.wait_for("!!document.fullscreenElement", what="fullscreen again")
