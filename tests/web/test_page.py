@@ -90,7 +90,8 @@ class WebPage(unittest.TestCase):
     def test_yes_fullscreen_and_f1_both_ways(self):
         page = self.open()
         page.answer(START_CAPTION, "Yes")  # the click is the gesture fullscreen needs
-        self.assertEqual(page.wait_window(FIRST_TITLE)[:4], ["popup", FIRST_TITLE, 640, 480])
+        first = page.wait_window(FIRST_TITLE)
+        self.assertEqual(first[:4], ["popup", FIRST_TITLE, 640, 480])
         self.assertTrue(page.fullscreen())
         page.evaluate("window.kept = []; window.addEventListener('keydown',"
                       " e => kept.push([e.key, e.defaultPrevented])), 1")
@@ -99,11 +100,17 @@ class WebPage(unittest.TestCase):
         self.assertEqual(fit, "contain")
         self.assertEqual(hallway_problems(page.picture()), [])
         page.hold("F1", frames=1)
-        self.assertEqual(page.wait_window(TOGGLED_TITLE)[:2], ["framed", TOGGLED_TITLE])
+        windowed = page.wait_window(TOGGLED_TITLE)
+        self.assertEqual(windowed[:2], ["framed", TOGGLED_TITLE])
+        # Released and made anew: another window, its canvas and context new with it.
+        self.assertNotEqual(windowed[4], first[4])
+        self.assertEqual(page.evaluate("document.querySelectorAll('canvas').length"), 1)
         page.wait_for("!document.fullscreenElement", what="fullscreen left")
         self.assertEqual(page.evaluate("kept"), [["F1", True]], "F1 would open the help")
         page.hold("F1", frames=1)
-        self.assertEqual(page.wait_window(TOGGLED_TITLE)[0], "popup")
+        again = page.wait_window(TOGGLED_TITLE)
+        self.assertEqual(again[0], "popup")
+        self.assertNotIn(again[4], (first[4], windowed[4]))
         page.wait_for("!!document.fullscreenElement", what="fullscreen again")
         self.assertEqual(hallway_problems(page.picture()), [])
 
