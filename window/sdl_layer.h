@@ -63,6 +63,7 @@ struct LayerState {
     int cursorCount = 0;
     bool videoReady = false;
     std::string videoError;  // SDL's own words when its video could not start
+    void* screenSaverDisplay = nullptr;  // the X connection holding the saver off, if any
     std::optional<std::string> missingDisplay;  // asked once: see MissingDisplay()
     bool missingDisplaySaid = false;
 };

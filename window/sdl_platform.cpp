@@ -14,6 +14,8 @@ LayerState& State() {
 
 void ResetLayer() {
     LayerState& state = State();
+    state.activeWindow = nullptr;
+    UpdateScreenSaver();  // lets the saver start again
     for (auto& [handle, context] : state.contexts) SDL_GL_DeleteContext(context.gl);
     for (auto& [handle, window] : state.windows) SDL_DestroyWindow(window.sdl);
     // SDL's video stays up: started once, as in a run, it keeps its GL library loaded.
@@ -23,7 +25,6 @@ void ResetLayer() {
     if (videoReady) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // nothing of the last start
-        SDL_EnableScreenSaver();
         ApplyCursor();
     }
 }
@@ -38,6 +39,8 @@ bool EnsureVideo() {
     // say); a Win32 fullscreen window stays, and only the viewer decides what it does.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The layer holds the screen saver off itself, only while a window is active.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Without a display SDL would try its other ways and leave their errors on stderr.
     if (!MissingDisplay().empty()) {
         state.videoError = MissingDisplay();
@@ -53,7 +56,6 @@ bool EnsureVideo() {
     SDL_GL_LoadLibrary(nullptr);
     ReceiveNativeEvents();  // key state comes from the server's own key events
     state.videoReady = true;
-    UpdateScreenSaver();  // SDL holds it off from the start
     ApplyCursor();
     return true;
 }

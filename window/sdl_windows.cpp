@@ -104,17 +104,6 @@ void DeactivateWindow(HWND handle, Delivery how) {
     UpdateScreenSaver();
 }
 
-void UpdateScreenSaver() {
-    LayerState& state = State();
-    if (!state.videoReady) return;
-    Window* active = FindWindow(state.activeWindow);
-    bool holdOff = active && active->visible && active->sizeKind != SIZE_MINIMIZED;
-    if (holdOff == !SDL_IsScreenSaverEnabled()) return;
-    if (holdOff)
-        SDL_DisableScreenSaver();
-    else
-        SDL_EnableScreenSaver();
-}
 
 void SyncWindowSize(HWND handle, Delivery how) {
     Window* window = FindWindow(handle);
