@@ -14,6 +14,7 @@ Windows build under Wine with the same driver.
 | close_during_box | a close request while the loader's box is open | nothing; the viewer runs on after OK |
 | mode_*           | fullscreen at 640x480, then SIGTERM, SIGKILL, Ctrl+C or the X client killed | the screen's own mode is back within a second |
 | no_display       | DISPLAY naming no server, or unset | the first line names it; exit code 0 |
+| screen_saver     | the viewer active, then another window focused | the saver stays off, then starts |
 """
 
 import functools
@@ -192,6 +193,11 @@ def kill_x_client(run, win):
     """Has the server drop the program's connection, as xkill does."""
     request.KillClient(display=run.x.conn.display, resource=win.id)
     run.x.conn.sync()
+
+
+def set_screen_saver_timeout(x, seconds):
+    subprocess.run(["xset", "-display", x.display_name, "s", str(seconds), "0"],
+                   check=True, timeout=20, stdin=subprocess.DEVNULL)
 
 
 def set_key_repeat(x, on):
@@ -422,6 +428,20 @@ class Rows(unittest.TestCase):
             run.answer(LOADER_CAPTION, "ok")
             run.tap_until("n", win, lambda: differs(run.picture(win), day), "the night after N")
             self.assertEqual(run.escape(win), 0)
+
+    @linux_only
+    def test_screen_saver_held_off_only_while_the_viewer_is_active(self):
+        with Run("screen-saver", setup=lambda x: set_screen_saver_timeout(x, 1)) as run:
+            win = run.start_windowed()
+            saver = lambda: run.x.root.screensaver_query_info()
+            # Idle for well over the saver's second, by the server's own clock.
+            wait_until(lambda: saver().idle >= 2500, run.timeout, "the server to be idle")
+            self.assertEqual(saver().state, 0,
+                             "the active viewer holds the screen saver off")
+            other_window(run.x)
+            wait_until(lambda: saver().state == 1, run.timeout,
+                       "the screen saver to start with the viewer in the background")
+            self.assertTrue(run.program.running())
 
     def assert_mode_given_back(self, name, end):
         with Run(name, setup=add_640x480_mode) as run:
