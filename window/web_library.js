@@ -421,7 +421,14 @@ var HallwayPageLibrary = {
         wakeUp(0);
         return;
       }
-      desktop.requestFullscreen().then(function() { wakeUp(1); }, function() { wakeUp(0); });
+      desktop.requestFullscreen().then(function() {
+        // NOTE: in fullscreen a browser takes Escape for leaving it; with the keyboard
+        // locked (Chromium's Keyboard Lock) Escape reaches the program, and holding it
+        // down leaves fullscreen instead.
+        if (navigator.keyboard && navigator.keyboard.lock)
+          navigator.keyboard.lock(['Escape']).catch(function() {});
+        wakeUp(1);
+      }, function() { wakeUp(0); });
     });
   },
 
@@ -432,6 +439,7 @@ var HallwayPageLibrary = {
         wakeUp();
         return;
       }
+      if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
       document.exitFullscreen().then(function() { wakeUp(); }, function() { wakeUp(); });
     });
   },
