@@ -113,6 +113,10 @@ class WebPage(unittest.TestCase):
         self.assertNotIn(again[4], (first[4], windowed[4]))
         page.wait_for("!!document.fullscreenElement", what="fullscreen again")
         self.assertEqual(hallway_problems(page.picture()), [])
+        # Escape from fullscreen: the program ends and gives the screen back.
+        page.key("Escape")
+        self.assertEqual(page.wait_ended(), 0)
+        page.wait_for("!document.fullscreenElement", what="fullscreen given back")
 
     def refused(self):
         """The page in a frame that may not go fullscreen: the browser refuses."""
@@ -150,24 +154,35 @@ class WebPage(unittest.TestCase):
         self.assertEqual(page.boxes(), [])
         self.assertFalse(page.ended())
 
-    def test_dropped_bitmap_shows_in_the_next_frames(self):
-        page = self.open()
-        self.start_windowed(page)
-        before = back_wall_colour(page.picture())
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "red.bmp")
-            with open(path, "wb") as f:
-                f.write(bmp(64, 64, (255, 0, 0)))
-            x, y = page.center_of("#desktop")
-            for kind in ("dragEnter", "dragOver", "drop"):
-                page.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": {
-                    "items": [], "files": [path], "dragOperationsMask": 1}})
-            page.wait_for("!!document.querySelector('.page-dialog')", what="the picture chooser")
-            page.click(".page-dialog button[data-picture='wall.bmp']")
-        page.wait_frames(2)
-        red = back_wall_colour(page.picture())
-        self.assertGreater(red[0], 200, "the back wall is not red: %s (before %s)" % (red, before))
-        self.assertLess(red[1], 40)
+    def test_dropped_or_chosen_bitmap_shows_in_the_next_frames(self):
+        for how in ("dropped", "chosen"):
+            with self.subTest(how):
+                page = self.open()
+                self.start_windowed(page)
+                before = back_wall_colour(page.picture())
+                with tempfile.TemporaryDirectory() as folder:
+                    path = os.path.join(folder, "red.bmp")
+                    with open(path, "wb") as f:
+                        f.write(bmp(64, 64, (255, 0, 0)))
+                    if how == "dropped":
+                        x, y = page.center_of("#desktop")
+                        for kind in ("dragEnter", "dragOver", "drop"):
+                            page.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y,
+                                      "data": {"items": [], "files": [path],
+                                               "dragOperationsMask": 1}})
+                    else:
+                        node = page.send("DOM.getDocument")["root"]["nodeId"]
+                        chooser = page.send("DOM.querySelector", {
+                            "nodeId": node, "selector": "#picture-file"})["nodeId"]
+                        page.send("DOM.setFileInputFiles", {"nodeId": chooser, "files": [path]})
+                    page.wait_for("!!document.querySelector('.page-dialog')",
+                                  what="the question which picture it replaces")
+                    page.click(".page-dialog button[data-picture='wall.bmp']")
+                page.wait_frames(2)
+                red = back_wall_colour(page.picture())
+                self.assertGreater(red[0], 200, "the back wall is not red: %s (before %s)"
+                                   % (red, before))
+                self.assertLess(red[1], 40)
 
 
 if __name__ == "__main__":
