@@ -426,7 +426,11 @@ class Rows(unittest.TestCase):
             # The box is still up and the program with it.
             self.assertEqual(box.id, run.wait_box(LOADER_CAPTION).id)
             run.answer(LOADER_CAPTION, "ok")
-            run.tap_until("n", win, lambda: differs(run.picture(win), day), "the night after N")
+            # A close request that got through ends the run at the next pass after OK;
+            # N showing the night proves the viewer still runs.
+            run.tap_until("n", win, lambda: run.program.running() and differs(run.picture(win), day),
+                          "the night after N")
+            self.assertTrue(run.program.running(), "the viewer runs on after OK")
             self.assertEqual(run.escape(win), 0)
 
     @linux_only
