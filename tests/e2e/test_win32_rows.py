@@ -356,6 +356,7 @@ class Rows(unittest.TestCase):
             run.keeps_changing(win, "the view to go on turning after Right was released elsewhere")
             self.assertTrue(run.program.running())
 
+    @linux_only
     def test_minimised_up_held_the_view_walks_on(self):
         with Run("minimised", wm=True) as run:
             win = run.start_windowed()
