@@ -26,7 +26,7 @@ WindowClass* FindClass(LPCSTR name) {
     return it == classes.end() ? nullptr : &it->second;
 }
 
-constexpr WPARAM kCloseCommand = 0xF060;  // SC_CLOSE: the title bar's close button
+constexpr WPARAM kCloseCommand = 0xF060;  // SC_CLOSE: what Alt+F4 asks for
 
 // The program's module and the two stock resources it loads: tokens that only need to
 // be non-null and distinct.
