@@ -14,10 +14,12 @@ something the page shows; a wait that times out raises with what the page showed
 """
 
 import base64
+import ctypes
 import http.server
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -25,6 +27,8 @@ import time
 
 
 from .xdriver import Image
+
+PR_SET_PDEATHSIG = 1
 
 
 class BrowserError(Exception):
@@ -90,6 +94,9 @@ class Browser:
         self._from_browser, from_browser_w = os.pipe()
 
         def pipe_ends_on_3_and_4():
+            # The browser ends with the test, however the test ends (killed by a timeout
+            # included); its own children end with it.
+            ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
             # Moved above 4 first so that neither dup2 overwrites the other end.
             r, w = os.dup(to_browser_r) + 10, os.dup(from_browser_w) + 10
             os.dup2(to_browser_r, r)
