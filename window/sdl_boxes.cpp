@@ -72,7 +72,7 @@ bool ShowBox(BoxRun& run) {
         return run.shown;
     }
     PumpSdlEvents();  // what was typed before the box still goes to the windows
-    HWND activeBefore = state.activeWindow;
+    HWND activeBefore = Core().activeWindow;
     // SDL's box shows the cursor and releases held keys on the thread that calls it;
     // done here on the main thread, SDL's own calls find nothing left to change.
     SDL_ShowCursor(SDL_ENABLE);
@@ -87,9 +87,9 @@ bool ShowBox(BoxRun& run) {
     ApplyCursor();
     // Win32 activates the window that was active before the box once it closes.
     Window* window = FindWindow(activeBefore);
-    if (window && window->visible && state.activeWindow != activeBefore) {
+    if (window && window->visible && Core().activeWindow != activeBefore) {
         SDL_SetWindowInputFocus(window->sdl);
-        ActivateWindow(activeBefore, Delivery::Send);
+        ActivateWithSaver(activeBefore, Delivery::Send);
     }
     return run.shown;
 }

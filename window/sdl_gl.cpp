@@ -1,4 +1,4 @@
-// Device contexts, the pixel format and WGL-style rendering contexts over SDL's GL.
+// The pixel format and WGL-style rendering contexts over SDL's GL.
 //
 // NOTE: X11 fixes a window's GL visual when the native window is made, while Win32 sets
 // the pixel format after CreateWindowExA. Every window of the viewer asks for the same
@@ -55,18 +55,6 @@ LayerPixelFormat PixelFormatOf(const Window& window) {
 }  // namespace sdl_layer
 
 using namespace sdl_layer;
-
-HDC GetDC(HWND handle) {
-    // Only windows' own DCs are offered (CS_OWNDC), not the screen's.
-    Window* window = FindWindow(handle);
-    return window ? window->dc : nullptr;
-}
-
-int ReleaseDC(HWND handle, HDC dc) {
-    // A private DC stays with its window; releasing it only confirms it.
-    Window* window = FindWindow(handle);
-    return window && window->dc == dc ? 1 : 0;
-}
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format) {
     Window* window = FindWindowByDc(dc);

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,54 +12,47 @@
 #include "window/platform.h"
 #include "window/sdl_key_tracker.h"
 #include "window/sdl_rules.h"
+#include "window/win32_core.h"
 
 namespace sdl_layer {
 
-struct WindowClass {
-    std::string name;
-    WNDCLASSA info;  // info.lpszClassName points at `name`
-};
+// The core's names the layer's files use as their own.
+using win32_core::AddWindow;
+using win32_core::ClassKey;
+using win32_core::Core;
+using win32_core::CoreState;
+using win32_core::Deliver;
+using win32_core::Delivery;
+using win32_core::DiscardMessagesOf;
+using win32_core::FindClass;
+using win32_core::FocusWindow;
+using win32_core::Post;
+using win32_core::ReleaseWindow;
+using win32_core::Send;
+using win32_core::TakeQueuedMessage;
+using win32_core::WindowClass;
 
-struct Window {
-    HWND handle = nullptr;
-    HDC dc = nullptr;  // the private DC, one per window
+// A window as Win32 keeps it, with its SDL window.
+struct Window : win32_core::Window {
     SDL_Window* sdl = nullptr;
     Uint32 sdlId = 0;
-    WNDPROC proc = nullptr;
-    std::string classKey;  // the key of its class in LayerState::classes
-    DWORD style = 0;
     bool glCapable = false;  // the native window was made with the layer's GL format
-    bool pixelFormatSet = false;
-    bool visible = false;
-    bool shownBefore = false;
-    bool destroying = false;
-    int ownedBoxes = 0;  // open message boxes it owns: disabled while any is
-    WORD sizeKind = SIZE_RESTORED;
-    int clientWidth = 0;
-    int clientHeight = 0;
+    int ownedBoxes = 0;      // open message boxes it owns: disabled while any is
 };
 
 struct Context {
     SDL_GLContext gl = nullptr;
 };
 
-// Everything the layer holds, in one record: what Win32 keeps for a process.
+// What the layer holds beside the core's state, in one record.
 struct LayerState {
-    std::map<std::string, WindowClass> classes;  // keyed by lower-case name
-    int classesRegistered = 0;                     // gives each registration its atom
-    std::map<HWND, Window> windows;
+    std::map<HWND, Window> windows;  // the records, owned here, found through the core
     std::map<HGLRC, Context> contexts;
-    std::deque<MSG> queue;  // posted messages and SDL's events, in order
-    KeyTracker keys;        // which of SDL's key events came from the server
-    bool quitPosted = false;
-    int quitCode = 0;
+    KeyTracker keys;  // which of SDL's key events came from the server
     // Handles are numbers from this one counter: small even numbers that fit a 32-bit
     // message parameter (WM_SETFOCUS carries a window handle) and are never reused.
     uintptr_t lastHandle = 0x1000;
-    HWND activeWindow = nullptr;
-    HWND focusWindow = nullptr;
     std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
-    int cursorCount = 0;
     bool videoReady = false;
     std::string videoError;  // SDL's own words when its video could not start
     void* screenSaverDisplay = nullptr;  // the X connection holding the saver off, if any
@@ -89,23 +81,9 @@ Window* FindWindow(HWND handle);
 Window* FindWindowBySdlId(Uint32 id);
 Window* FindWindowByDc(HDC dc);
 
-// Calls the window's procedure at once, as Win32's SendMessage does; 0 for a handle
-// that names no window.
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Puts a message at the end of the queue PeekMessageA takes from.
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// How activation and size messages reach the window procedure: at once while a Win32
-// call runs (Send), or through the queue for what SDL reports (Post).
-enum class Delivery { Send, Post };
-void Deliver(Delivery how, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Activation and focus, with the messages Win32 sends for them.
-void ActivateWindow(HWND window, Delivery how);
-void DeactivateWindow(HWND window, Delivery how);
-// Gives the keyboard focus to a window of ours or to none.
-void FocusWindow(HWND window, Delivery how);
+// The core's activation, then the screen saver held off or let start to match it.
+void ActivateWithSaver(HWND window, Delivery how);
+void DeactivateWithSaver(HWND window, Delivery how);
 
 // The screen saver is held off exactly while one of our windows is active and not
 // minimised: Win32 asks only the active window whether it may start.
@@ -120,12 +98,6 @@ void SyncWindowSize(HWND window, Delivery how);
 
 // Converts every pending SDL event into queued messages.
 void PumpSdlEvents();
-
-// Removes queued messages of a window that is gone.
-void DiscardMessagesOf(HWND window);
-
-// Takes the next queued message (WM_QUIT's flag excluded); false when none is queued.
-bool TakeQueuedMessage(MSG* msg);
 
 // Sets SDL's GL attributes to the layer's one pixel format before a window is made,
 // and tells what a window made with them offers.

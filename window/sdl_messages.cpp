@@ -1,5 +1,5 @@
-// The thread's message queue: posted messages and SDL's events in one queue, taken by
-// PeekMessageA and dispatched.
+// SDL's events as queued messages: keys to the window that has the focus, activation,
+// sizes and close requests.
 #include <vector>
 
 #include "window/sdl_keys.h"
@@ -15,17 +15,13 @@ POINT CursorPoint() {
     return POINT{x, y};
 }
 
-MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return MSG{window, message, wParam, lParam, SDL_GetTicks(), CursorPoint()};
-}
-
 void QueueKeys(const std::vector<RoutedKey>& keys) {
     for (const RoutedKey& routed : keys) {
         // A window disabled by the box it owns gets no keys, as on Win32.
         Window* window = FindWindow(routed.window);
         if (!window || window->ownedBoxes > 0) continue;
         const KeyMessage& key = routed.key;
-        State().queue.push_back(MakeMsg(routed.window, key.message, key.wParam, key.lParam));
+        Post(routed.window, key.message, key.wParam, key.lParam);
     }
 }
 
@@ -58,10 +54,10 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
     HWND handle = window->handle;
     switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            ActivateWindow(handle, Delivery::Post);
+            ActivateWithSaver(handle, Delivery::Post);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            DeactivateWindow(handle, Delivery::Post);
+            DeactivateWithSaver(handle, Delivery::Post);
             break;
         case SDL_WINDOWEVENT_TAKE_FOCUS:
             // The window manager offers the focus; a Win32 window takes it unless it
@@ -107,10 +103,6 @@ void Convert(const SDL_Event& event) {
 
 }  // namespace
 
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    State().queue.push_back(MakeMsg(window, message, wParam, lParam));
-}
-
 void PumpSdlEvents() {
     if (!State().videoReady) return;
     SDL_PumpEvents();
@@ -120,54 +112,10 @@ void PumpSdlEvents() {
     FlushKeys();  // a release SDL did not report has nothing more to wait for
 }
 
-void DiscardMessagesOf(HWND window) {
-    auto& queue = State().queue;
-    for (auto it = queue.begin(); it != queue.end();)
-        it = it->hwnd == window ? queue.erase(it) : it + 1;
-}
-
-bool TakeQueuedMessage(MSG* msg) {
-    auto& queue = State().queue;
-    if (queue.empty()) return false;
-    *msg = queue.front();
-    queue.pop_front();
-    return true;
-}
-
 }  // namespace sdl_layer
 
-using namespace sdl_layer;
-
-// Offered as the viewer calls it: every message of the thread, removed. A window or
-// range filter, or a peek that leaves the message queued, takes nothing.
-BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
-    if (!msg || window || filterMin || filterMax || removeFlags != PM_REMOVE) return FALSE;
-    PumpSdlEvents();  // never waits: takes only what SDL already has
-    if (TakeQueuedMessage(msg)) return TRUE;
-    // WM_QUIT comes when nothing else is queued.
-    LayerState& state = State();
-    if (!state.quitPosted) return FALSE;
-    *msg = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
-    state.quitPosted = false;
-    return TRUE;
+MSG win32_core::StampedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return MSG{window, message, wParam, lParam, SDL_GetTicks(), sdl_layer::CursorPoint()};
 }
 
-// Character messages are not made: the viewer's procedure gives them to the default
-// handling, which does nothing with them.
-BOOL TranslateMessage(const MSG* msg) {
-    if (!msg) return FALSE;
-    UINT message = msg->message;
-    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
-           message == WM_SYSKEYUP;
-}
-
-LRESULT DispatchMessageA(const MSG* msg) {
-    // Thread messages, WM_QUIT among them, have no window procedure.
-    if (!msg || !msg->hwnd) return 0;
-    return Send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
-void PostQuitMessage(int exitCode) {
-    State().quitPosted = true;
-    State().quitCode = exitCode;
-}
+void win32_core::PumpEvents() { sdl_layer::PumpSdlEvents(); }

@@ -32,7 +32,7 @@ bool NativeKeyOf(const SDL_SysWMEvent& event, NativeKey* key) {
     key->keycode = native.xkey.keycode;
     key->time = native.xkey.time;
     // A key the server gives a window we do not know goes where our focus is.
-    key->window = window ? window->handle : State().focusWindow;
+    key->window = window ? window->handle : Core().focusWindow;
     return true;
 }
 

@@ -1,5 +1,5 @@
-// The core of the SDL layer: its state and its reset, SDL's lazy start, handle lookup,
-// message sending, and the module, stock icon, stock cursor and cursor-count operations.
+// The SDL layer's state and its reset, SDL's lazy start, the layer's view of the core's
+// windows, and SDL's cursor.
 #include <cstdio>
 
 #include "window/sdl_layer.h"
@@ -14,13 +14,14 @@ LayerState& State() {
 
 void ResetLayer() {
     LayerState& state = State();
-    state.activeWindow = nullptr;
+    Core().activeWindow = nullptr;
     UpdateScreenSaver();  // lets the saver start again
     for (auto& [handle, context] : state.contexts) SDL_GL_DeleteContext(context.gl);
     for (auto& [handle, window] : state.windows) SDL_DestroyWindow(window.sdl);
     // SDL's video stays up: started once, as in a run, it keeps its GL library loaded.
     bool videoReady = state.videoReady;
     state = LayerState{};
+    win32_core::ResetCore();
     state.videoReady = videoReady;
     if (videoReady) {
         SDL_PumpEvents();
@@ -60,11 +61,8 @@ bool EnsureVideo() {
     return true;
 }
 
-Window* FindWindow(HWND handle) {
-    auto& windows = State().windows;
-    auto it = windows.find(handle);
-    return it == windows.end() ? nullptr : &it->second;
-}
+// Every window the core knows in this program is one of this layer's records.
+Window* FindWindow(HWND handle) { return static_cast<Window*>(win32_core::FindWindow(handle)); }
 
 Window* FindWindowBySdlId(Uint32 id) {
     for (auto& [handle, window] : State().windows)
@@ -72,65 +70,12 @@ Window* FindWindowBySdlId(Uint32 id) {
     return nullptr;
 }
 
-Window* FindWindowByDc(HDC dc) {
-    if (!dc) return nullptr;
-    for (auto& [handle, window] : State().windows)
-        if (window.dc == dc) return &window;
-    return nullptr;
-}
+Window* FindWindowByDc(HDC dc) { return static_cast<Window*>(win32_core::FindWindowByDc(dc)); }
 
-LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* window = FindWindow(handle);
-    if (!window || !window->proc) return 0;
-    WNDPROC proc = window->proc;  // the record may be gone once the procedure returns
-    return proc(handle, message, wParam, lParam);
-}
-
-void Deliver(Delivery how, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (how == Delivery::Send)
-        Send(window, message, wParam, lParam);
-    else
-        Post(window, message, wParam, lParam);
-}
-
-void ApplyCursor() {
-    if (State().videoReady) SDL_ShowCursor(State().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-}
+void ApplyCursor() { win32_core::ShowNativeCursor(Core().cursorCount >= 0); }
 
 }  // namespace sdl_layer
 
-using namespace sdl_layer;
-
-namespace {
-
-// The program's module and the two stock resources the viewer asks for: tokens that
-// only need to be non-null and distinct. SDL's default cursor is the arrow.
-char programModule;
-char winLogoIcon;
-char arrowCursor;
-
-}  // namespace
-
-HMODULE GetModuleHandleA(LPCSTR moduleName) {
-    // The program is the only module this layer knows.
-    if (moduleName) return nullptr;
-    return reinterpret_cast<HMODULE>(&programModule);
-}
-
-// The program has no resources of its own; any other id is one Win32 would not find.
-HICON LoadIconA(HINSTANCE instance, LPCSTR iconName) {
-    if (instance || iconName != IDI_WINLOGO) return nullptr;
-    return reinterpret_cast<HICON>(&winLogoIcon);
-}
-
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
-    if (instance || cursorName != IDC_ARROW) return nullptr;
-    return reinterpret_cast<HCURSOR>(&arrowCursor);
-}
-
-int ShowCursor(BOOL show) {
-    // Win32's display count: the cursor shows while it is 0 or more.
-    State().cursorCount += show ? 1 : -1;
-    ApplyCursor();
-    return State().cursorCount;
+void win32_core::ShowNativeCursor(bool shown) {
+    if (sdl_layer::State().videoReady) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }

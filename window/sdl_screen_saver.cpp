@@ -26,7 +26,7 @@ Display* DisplayOf(SDL_Window* window) {
 
 void UpdateScreenSaver() {
     LayerState& state = State();
-    Window* active = FindWindow(state.activeWindow);
+    Window* active = FindWindow(Core().activeWindow);
     bool holdOff = active && active->visible && active->sizeKind != SIZE_MINIMIZED;
     if (holdOff == (state.screenSaverDisplay != nullptr)) return;
     Display* display = holdOff ? DisplayOf(active->sdl) : static_cast<Display*>(state.screenSaverDisplay);

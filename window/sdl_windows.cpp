@@ -1,37 +1,9 @@
-// Window classes and windows: creation and destruction with their messages, showing,
-// activation and focus, and the default window procedure.
-#include <cctype>
-
+// Windows on SDL: creation and destruction with their messages, showing, activation
+// and focus on the screen, and the size SDL reports.
 #include "window/sdl_layer.h"
 
 namespace sdl_layer {
 namespace {
-
-constexpr WPARAM kCloseCommand = 0xF060;  // SC_CLOSE: what Alt+F4 asks for
-
-WPARAM HandleParam(HWND window) {
-    return static_cast<WPARAM>(reinterpret_cast<uintptr_t>(window));
-}
-
-std::string ClassKey(LPCSTR name) {
-    std::string key(name);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
-
-// A class by name; Win32 compares them without case. The layer gives out no atoms to
-// name a class by, so an integer in place of a name finds none.
-WindowClass* FindClass(LPCSTR name) {
-    if (!name || reinterpret_cast<uintptr_t>(name) <= 0xFFFF) return nullptr;
-    auto& classes = State().classes;
-    auto it = classes.find(ClassKey(name));
-    return it == classes.end() ? nullptr : &it->second;
-}
-
-HINSTANCE ProgramOr(HINSTANCE instance) {
-    // A null instance names the program, as it does on Windows NT.
-    return instance ? instance : GetModuleHandleA(nullptr);
-}
 
 // The native window, made with the layer's GL format when the display has one; without
 // it the window still exists and ChoosePixelFormat reports that no format fits.
@@ -45,19 +17,6 @@ SDL_Window* CreateNativeWindow(LPCSTR title, int x, int y, SDL_Point client, Uin
     return window;
 }
 
-// Forgets a window whose destruction messages have been delivered.
-void ReleaseWindow(HWND handle) {
-    LayerState& state = State();
-    Window* window = FindWindow(handle);
-    if (!window) return;
-    if (state.activeWindow == handle) state.activeWindow = nullptr;
-    if (state.focusWindow == handle) state.focusWindow = nullptr;
-    SDL_DestroyWindow(window->sdl);
-    state.windows.erase(handle);
-    DiscardMessagesOf(handle);
-    UpdateScreenSaver();
-}
-
 void SendCurrentSize(HWND handle) {
     Window* window = FindWindow(handle);
     if (!window) return;
@@ -68,42 +27,15 @@ void SendCurrentSize(HWND handle) {
 
 }  // namespace
 
-void FocusWindow(HWND handle, Delivery how) {
-    LayerState& state = State();
-    HWND previous = state.focusWindow;
-    if (previous == handle) return;
-    state.focusWindow = handle;
-    if (previous) Deliver(how, previous, WM_KILLFOCUS, HandleParam(handle), 0);
-    if (handle) Deliver(how, handle, WM_SETFOCUS, HandleParam(previous), 0);
-}
-
-void ActivateWindow(HWND handle, Delivery how) {
-    LayerState& state = State();
-    if (state.activeWindow == handle) return;
-    HWND previous = state.activeWindow;
-    if (previous) DeactivateWindow(previous, how);
-    Window* window = FindWindow(handle);
-    if (!window) return;
-    state.activeWindow = handle;
-    bool minimized = window->sizeKind == SIZE_MINIMIZED;
-    Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_ACTIVE, minimized),
-            static_cast<LPARAM>(HandleParam(previous)));
-    // Activation gives the window the keyboard focus unless it is minimised.
-    if (!minimized && state.activeWindow == handle) FocusWindow(handle, how);
+void ActivateWithSaver(HWND handle, Delivery how) {
+    win32_core::ActivateWindow(handle, how);
     UpdateScreenSaver();
 }
 
-void DeactivateWindow(HWND handle, Delivery how) {
-    LayerState& state = State();
-    if (state.activeWindow != handle) return;
-    state.activeWindow = nullptr;
-    Window* window = FindWindow(handle);
-    bool minimized = window && window->sizeKind == SIZE_MINIMIZED;
-    Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_INACTIVE, minimized), 0);
-    if (state.focusWindow == handle) FocusWindow(nullptr, how);
+void DeactivateWithSaver(HWND handle, Delivery how) {
+    win32_core::DeactivateWindow(handle, how);
     UpdateScreenSaver();
 }
-
 
 void SyncWindowSize(HWND handle, Delivery how) {
     Window* window = FindWindow(handle);
@@ -121,13 +53,13 @@ void SyncWindowSize(HWND handle, Delivery how) {
     window->clientHeight = height;
     Deliver(how, handle, WM_SIZE, kind, SizeLParam(width, height));
 
-    LayerState& state = State();
+    CoreState& state = Core();
     if (kind == SIZE_MINIMIZED && before != SIZE_MINIMIZED) {
         // NOTE: X11 may report the focus loss before the iconify, so the window can be
         // inactive already; Win32 tells a minimised window by WM_ACTIVATE's high word in
         // any case, and the viewer stops drawing on it.
         if (state.activeWindow == handle)
-            DeactivateWindow(handle, how);
+            DeactivateWithSaver(handle, how);
         else
             Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_INACTIVE, true), 0);
     } else if (before == SIZE_MINIMIZED && kind != SIZE_MINIMIZED) {
@@ -136,7 +68,7 @@ void SyncWindowSize(HWND handle, Delivery how) {
             Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_ACTIVE, false), 0);
             FocusWindow(handle, how);
         } else if (flags & SDL_WINDOW_INPUT_FOCUS) {
-            ActivateWindow(handle, how);
+            ActivateWithSaver(handle, how);
         }
     }
     UpdateScreenSaver();
@@ -144,47 +76,22 @@ void SyncWindowSize(HWND handle, Delivery how) {
 
 }  // namespace sdl_layer
 
+// Destroys the SDL window once the core has forgotten the window.
+void win32_core::ReleaseNativeWindow(HWND handle) {
+    using namespace sdl_layer;
+    auto& windows = State().windows;
+    auto it = windows.find(handle);
+    if (it == windows.end()) return;
+    SDL_DestroyWindow(it->second.sdl);
+    windows.erase(it);
+    UpdateScreenSaver();
+}
+
 using namespace sdl_layer;
-
-ATOM RegisterClassA(const WNDCLASSA* windowClass) {
-    if (!windowClass || !windowClass->lpfnWndProc) return 0;
-    LPCSTR name = windowClass->lpszClassName;
-    if (!name || reinterpret_cast<uintptr_t>(name) <= 0xFFFF || FindClass(name)) return 0;
-    LayerState& state = State();
-    WindowClass& entry = state.classes[ClassKey(name)];
-    entry.name = name;
-    entry.info = *windowClass;
-    entry.info.lpszClassName = entry.name.c_str();
-    entry.info.lpszMenuName = nullptr;  // not kept: no menus are offered
-    entry.info.hInstance = ProgramOr(windowClass->hInstance);
-    // A nonzero atom in Win32's range of class atoms; it names nothing here.
-    return static_cast<ATOM>(0xC000 + state.classesRegistered++ % 0x4000);
-}
-
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    WindowClass* windowClass = FindClass(className);
-    if (!windowClass || windowClass->info.hInstance != ProgramOr(instance)) return FALSE;
-    std::string key = ClassKey(windowClass->name.c_str());
-    // Win32 keeps a class while windows of it exist.
-    for (auto& [handle, window] : State().windows)
-        if (window.classKey == key) return FALSE;
-    State().classes.erase(key);
-    return TRUE;
-}
-
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD) {
-    if (!rect) return FALSE;
-    RECT frame = FrameInsets(style, menu);
-    rect->left -= frame.left;
-    rect->top -= frame.top;
-    rect->right += frame.right;
-    rect->bottom += frame.bottom;
-    return TRUE;
-}
 
 HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE, LPVOID) {
-    WindowClass* windowClass = FindClass(className);
+    const WindowClass* windowClass = FindClass(className);
     if (!windowClass) return nullptr;
     if (parent && !FindWindow(parent)) return nullptr;
     if (!EnsureVideo()) return nullptr;
@@ -213,6 +120,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     record.clientHeight = client.y;
     HWND handle = record.handle;
     state.windows[handle] = record;
+    AddWindow(state.windows[handle]);
     ApplyDisplayMode(state.windows[handle]);
 
     // NOTE: lParam carries no CREATESTRUCT: message parameters are 32 bits here, as the
@@ -236,8 +144,8 @@ BOOL DestroyWindow(HWND handle) {
     if (!window || window->destroying) return FALSE;
     window->destroying = true;
     window->visible = false;
-    DeactivateWindow(handle, Delivery::Send);
-    if (State().focusWindow == handle) FocusWindow(nullptr, Delivery::Send);
+    DeactivateWithSaver(handle, Delivery::Send);
+    if (Core().focusWindow == handle) FocusWindow(nullptr, Delivery::Send);
     Send(handle, WM_DESTROY, 0, 0);
     Send(handle, WM_NCDESTROY, 0, 0);
     ReleaseWindow(handle);
@@ -259,7 +167,7 @@ BOOL ShowWindow(HWND handle, int command) {
     // Showing activates, on the screen as well: raised and given the keyboard.
     SDL_RaiseWindow(window->sdl);
     SDL_SetWindowInputFocus(window->sdl);
-    ActivateWindow(handle, Delivery::Send);
+    ActivateWithSaver(handle, Delivery::Send);
     if ((window = FindWindow(handle)) && !window->shownBefore) {
         window->shownBefore = true;
         SendCurrentSize(handle);  // Win32 reports the size when first shown
@@ -271,13 +179,12 @@ BOOL SetForegroundWindow(HWND handle) {
     Window* window = FindWindow(handle);
     if (!window) return FALSE;
     SDL_RaiseWindow(window->sdl);
-    ActivateWindow(handle, Delivery::Send);
+    ActivateWithSaver(handle, Delivery::Send);
     return TRUE;
 }
 
 HWND SetFocus(HWND handle) {
-    LayerState& state = State();
-    HWND previous = state.focusWindow;
+    HWND previous = Core().focusWindow;
     if (!handle) {
         FocusWindow(nullptr, Delivery::Send);
         return previous;
@@ -286,31 +193,7 @@ HWND SetFocus(HWND handle) {
     if (!window) return nullptr;
     // NOTE: X11 refuses the focus for an unmapped window; SDL checks for that.
     SDL_SetWindowInputFocus(window->sdl);
-    ActivateWindow(handle, Delivery::Send);  // a top-level window is activated first
+    ActivateWithSaver(handle, Delivery::Send);  // a top-level window is activated first
     FocusWindow(handle, Delivery::Send);
     return previous;
-}
-
-HWND GetFocus(void) { return State().focusWindow; }
-
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_NCCREATE:
-            return TRUE;
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
-        case WM_SYSCOMMAND:
-            // Win32 uses the low four bits of a system command internally. Closing is
-            // the one command offered: the window has no system menu of ours, and
-            // minimising and maximising come from the window manager.
-            if ((wParam & 0xFFF0) == kCloseCommand) Send(window, WM_CLOSE, 0, 0);
-            return 0;
-        case WM_SYSKEYDOWN:
-            if (wParam == VK_F4 && (static_cast<uint32_t>(lParam) & (1u << 29)))
-                Send(window, WM_SYSCOMMAND, kCloseCommand, 0);
-            return 0;
-        default:
-            return 0;
-    }
 }

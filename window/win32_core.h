@@ -1,0 +1,116 @@
+// The part of our Win32 that is the same whatever it is laid over: window classes, what
+// Win32 keeps of every window, activation and focus with their messages, the thread's
+// message queue with WM_QUIT last, the default window procedure, the windows' own DCs,
+// the stock handles and the cursor's display count. Plain records and functions over
+// window/platform.h; nothing here includes a platform's headers.
+//
+// A layer (window/sdl_*, window/web_*) keeps only what is its platform's: the native
+// windows, their events, GL contexts, boxes and display modes. It extends Window with
+// its own record, adds each record here when it makes the window, and gives the core the
+// few functions declared at the end of this file.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "window/platform.h"
+
+namespace win32_core {
+
+struct WindowClass {
+    std::string name;
+    WNDCLASSA info;  // info.lpszClassName points at `name`
+};
+
+// What Win32 keeps of a window, whatever draws it.
+struct Window {
+    HWND handle = nullptr;
+    HDC dc = nullptr;  // the private DC, one per window
+    WNDPROC proc = nullptr;
+    std::string classKey;  // the key of its class in CoreState::classes
+    DWORD style = 0;
+    bool pixelFormatSet = false;
+    bool visible = false;
+    bool shownBefore = false;
+    bool destroying = false;
+    WORD sizeKind = SIZE_RESTORED;  // only a layer with minimising changes it
+    int clientWidth = 0;
+    int clientHeight = 0;
+};
+
+// What Win32 keeps for a process, but for its platform's part.
+struct CoreState {
+    std::map<std::string, WindowClass> classes;  // keyed by lower-case name
+    int classesRegistered = 0;                     // gives each registration its atom
+    // The live windows by handle. The records are the layer's (it extends Window and
+    // owns them); the core finds them here without knowing their layer.
+    std::map<HWND, Window*> windows;
+    std::deque<MSG> queue;  // posted messages and the platform's events, in order
+    bool quitPosted = false;
+    int quitCode = 0;
+    HWND activeWindow = nullptr;
+    HWND focusWindow = nullptr;
+    int cursorCount = 0;  // ShowCursor's display count: the cursor shows while >= 0
+};
+
+CoreState& Core();
+
+// Forgets every class, window and message: the core as at process start. The layer
+// destroys its own records and native windows first.
+void ResetCore();
+
+// The key a class is kept by: Win32 compares class names without case.
+std::string ClassKey(LPCSTR name);
+
+// A registered class by name. No atoms are given out to name a class by, so an integer
+// in place of a name finds none.
+WindowClass* FindClass(LPCSTR name);
+
+// A window the layer has made, from then on found by its handle and DC; forgotten by
+// ReleaseWindow, which the layer calls once the destruction messages are delivered.
+void AddWindow(Window& record);
+void ReleaseWindow(HWND handle);
+Window* FindWindow(HWND handle);
+Window* FindWindowByDc(HDC dc);
+
+// Calls the window's procedure at once, as Win32's SendMessage does; 0 for a handle
+// that names no window.
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Puts a message at the end of the queue PeekMessageA takes from.
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// How activation and size messages reach the window procedure: at once while a Win32
+// call runs (Send), or through the queue for what the platform reports (Post).
+enum class Delivery { Send, Post };
+void Deliver(Delivery how, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Activation and focus, with the messages Win32 sends for them.
+void ActivateWindow(HWND window, Delivery how);
+void DeactivateWindow(HWND window, Delivery how);
+// Gives the keyboard focus to a window of ours or to none.
+void FocusWindow(HWND window, Delivery how);
+
+// Removes queued messages of a window that is gone.
+void DiscardMessagesOf(HWND window);
+
+// Takes the next queued message (WM_QUIT's flag excluded); false when none is queued.
+bool TakeQueuedMessage(MSG* msg);
+
+// Given by each layer, once:
+
+// A message as the platform stamps it now: its time and the cursor's position.
+MSG StampedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Converts the platform's pending events into queued messages, without waiting.
+void PumpEvents();
+
+// Destroys the window's native part and the layer's record of it; ReleaseWindow calls
+// it once the core has forgotten the window.
+void ReleaseNativeWindow(HWND window);
+
+// Shows or hides the platform's cursor, as the display count says.
+void ShowNativeCursor(bool shown);
+
+}  // namespace win32_core
