@@ -12,14 +12,12 @@ using namespace web_layer;
 namespace {
 
 int RunModalLoop(int box) {
-    LayerState& state = State();
     int answer;
     while ((answer = web_box_answer(box)) == 0) {
         web_wait_event();
         PumpPageEvents();
-        while (!state.queue.empty()) {
-            MSG msg = state.queue.front();
-            state.queue.pop_front();
+        MSG msg;
+        while (TakeQueuedMessage(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -40,12 +38,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     LayerState& state = State();
     PumpPageEvents();  // what was typed before the box still goes to the windows
-    const HWND activeBefore = state.activeWindow;
+    const HWND activeBefore = Core().activeWindow;
     ++state.openBoxes;
     const int answer = RunModalLoop(web_box_show(caption, text, buttons == MB_YESNO));
     --state.openBoxes;
     // Win32 activates the window that was active before the box once it closes.
     Window* window = FindWindow(activeBefore);
-    if (window && window->visible && state.activeWindow != activeBefore) ActivateWindow(activeBefore);
+    if (window && window->visible && Core().activeWindow != activeBefore)
+        ActivateWindow(activeBefore, Delivery::Send);
     return answer;
 }

@@ -1,4 +1,4 @@
-// Device contexts, the pixel format and WGL-style rendering contexts over the canvas's
+// The pixel format and WGL-style rendering contexts over the canvas's
 // WebGL context, and the buffer swap that gives the browser its turn.
 //
 // NOTE: a canvas has one WebGL context for its whole life, and that context draws only
@@ -43,18 +43,6 @@ Window* DrawableWindow(HDC dc) {
 }  // namespace web_layer
 
 using namespace web_layer;
-
-HDC GetDC(HWND handle) {
-    // Only windows' own DCs are offered (CS_OWNDC), not the screen's.
-    Window* window = FindWindow(handle);
-    return window ? window->dc : nullptr;
-}
-
-int ReleaseDC(HWND handle, HDC dc) {
-    // A private DC stays with its window; releasing it only confirms it.
-    Window* window = FindWindow(handle);
-    return window && window->dc == dc ? 1 : 0;
-}
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format) {
     if (!FindWindowByDc(dc) || !format) return 0;

@@ -27,10 +27,5 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
     return DISP_CHANGE_SUCCESSFUL;
 }
 
-int ShowCursor(BOOL show) {
-    // Win32's display count: the cursor shows while it is 0 or more.
-    LayerState& state = State();
-    state.cursorCount += show ? 1 : -1;
-    web_cursor_show(state.cursorCount >= 0);
-    return state.cursorCount;
-}
+// The page's cursor, shown or hidden as the core's display count says.
+void win32_core::ShowNativeCursor(bool shown) { web_cursor_show(shown); }

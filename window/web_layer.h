@@ -3,33 +3,34 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
-#include <string>
 
 #include "window/platform.h"
 #include "window/web_gl.h"
+#include "window/win32_core.h"
 
 namespace web_layer {
 
-struct WindowClass {
-    std::string name;
-    WNDCLASSA info;  // info.lpszClassName points at `name`
-};
+// The core's names the layer's files use as their own.
+using win32_core::ActivateWindow;
+using win32_core::AddWindow;
+using win32_core::ClassKey;
+using win32_core::Core;
+using win32_core::CoreState;
+using win32_core::DeactivateWindow;
+using win32_core::Delivery;
+using win32_core::FindClass;
+using win32_core::FocusWindow;
+using win32_core::Post;
+using win32_core::ReleaseWindow;
+using win32_core::Send;
+using win32_core::TakeQueuedMessage;
+using win32_core::WindowClass;
 
-struct Window {
-    HWND handle = nullptr;
-    HDC dc = nullptr;  // the private DC, one per window
-    WNDPROC proc = nullptr;
-    std::string classKey;
-    DWORD style = 0;
-    bool pixelFormatSet = false;
+// A window as Win32 keeps it, with what its canvas allows. A page window is never
+// minimised: its sizeKind stays SIZE_RESTORED.
+struct Window : win32_core::Window {
     bool hasContext = false;  // a canvas gives one WebGL context only
-    bool visible = false;
-    bool shownBefore = false;
-    bool destroying = false;
-    int clientWidth = 0;
-    int clientHeight = 0;
 };
 
 struct Context {
@@ -37,21 +38,13 @@ struct Context {
     web_gl::FixedContext* gl = nullptr;
 };
 
-
+// What the layer holds beside the core's state, in one record.
 struct LayerState {
-    std::map<std::string, WindowClass> classes;  // keyed by lower-case name
-    unsigned classesRegistered = 0;
-    std::map<HWND, Window> windows;
+    std::map<HWND, Window> windows;  // the records, owned here, found through the core
     std::map<HGLRC, Context> contexts;
     HGLRC currentContext = nullptr;
-    HWND activeWindow = nullptr;
-    HWND focusWindow = nullptr;
     bool fullscreen = false;  // the page holds the Fullscreen API's grant
-    int cursorCount = 0;
     int openBoxes = 0;
-    std::deque<MSG> queue;
-    bool quitPosted = false;
-    int quitCode = 0;
 };
 
 LayerState& State();
@@ -72,18 +65,8 @@ HWND WindowFromNumber(uint32_t number);
 Window* FindWindow(HWND handle);
 Window* FindWindowByDc(HDC dc);
 
-// Calls the window's procedure at once, as SendMessage does; 0 for no such window.
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Activation and focus, with the messages Win32 sends for them.
-void ActivateWindow(HWND window);
-void DeactivateWindow(HWND window);
-void FocusWindow(HWND window);
-
 // Moves the page's queued events into the message queue; keys go to the focus window,
 // and nowhere while a dialog is open.
 void PumpPageEvents();
-void DiscardMessagesOf(HWND window);
 
 }  // namespace web_layer

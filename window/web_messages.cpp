@@ -1,5 +1,5 @@
-// The thread's message queue on the page: posted messages and the page's input events
-// in one queue, taken by PeekMessageA and dispatched.
+// The page's input events as queued messages: keys to the window that has the focus,
+// and close requests.
 #include <emscripten.h>
 
 #include "window/web_layer.h"
@@ -8,17 +8,13 @@
 namespace web_layer {
 namespace {
 
-MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return MSG{window, message, wParam, lParam, static_cast<DWORD>(emscripten_get_now()), {0, 0}};
-}
-
 void ConvertEvent(const int32_t event[5]) {
-    LayerState& state = State();
+    const HWND focus = Core().focusWindow;
     switch (event[0]) {
         case kWebKey:
             // While a dialog is open the keyboard is the dialog's.
-            if (state.focusWindow && state.openBoxes == 0)
-                Post(state.focusWindow, UINT(event[1]), WPARAM(event[2]), LPARAM(event[3]));
+            if (focus && State().openBoxes == 0)
+                Post(focus, UINT(event[1]), WPARAM(event[2]), LPARAM(event[3]));
             break;
         case kWebClose: {
             const HWND window = WindowFromNumber(uint32_t(event[1]));
@@ -33,57 +29,16 @@ void ConvertEvent(const int32_t event[5]) {
 
 }  // namespace
 
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    State().queue.push_back(MakeMsg(window, message, wParam, lParam));
-}
-
 void PumpPageEvents() {
     int32_t event[5];
     while (web_next_event(event)) ConvertEvent(event);
 }
 
-void DiscardMessagesOf(HWND window) {
-    auto& queue = State().queue;
-    for (auto it = queue.begin(); it != queue.end();) it = it->hwnd == window ? queue.erase(it) : it + 1;
-}
-
 }  // namespace web_layer
 
-using namespace web_layer;
-
-// The viewer's call only: every message of the thread, taken off the queue.
-BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
-    if (!msg || window || filterMin || filterMax || removeFlags != PM_REMOVE) return FALSE;
-    PumpPageEvents();  // never waits: takes only what the page already has
-    LayerState& state = State();
-    if (!state.queue.empty()) {
-        *msg = state.queue.front();
-        state.queue.pop_front();
-        return TRUE;
-    }
-    // WM_QUIT comes when nothing else is queued.
-    if (!state.quitPosted) return FALSE;
-    *msg = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
-    state.quitPosted = false;
-    return TRUE;
+// The page gives no cursor position to a program that has no mouse input.
+MSG win32_core::StampedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return MSG{window, message, wParam, lParam, static_cast<DWORD>(emscripten_get_now()), {0, 0}};
 }
 
-// Character messages are not made: the viewer's procedure gives them to the default
-// handling, which does nothing with them.
-BOOL TranslateMessage(const MSG* msg) {
-    if (!msg) return FALSE;
-    const UINT message = msg->message;
-    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
-           message == WM_SYSKEYUP;
-}
-
-LRESULT DispatchMessageA(const MSG* msg) {
-    // Thread messages, WM_QUIT among them, have no window procedure.
-    if (!msg || !msg->hwnd) return 0;
-    return Send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
-void PostQuitMessage(int exitCode) {
-    State().quitPosted = true;
-    State().quitCode = exitCode;
-}
+void win32_core::PumpEvents() { web_layer::PumpPageEvents(); }
