@@ -231,7 +231,10 @@ class HallwayRun:
         last = [None]
 
         def look():
-            last[0] = self.picture(win)
+            try:
+                last[0] = self.picture(win)
+            except DriverError:
+                return False  # not on screen yet: a window manager is still placing it
             return predicate(last[0]) and last[0]
         try:
             return wait_until(look, timeout or self.timeout, what, interval=0.1, abort=self.ended,
