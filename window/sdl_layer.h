@@ -16,24 +16,12 @@
 
 namespace sdl_layer {
 
-// The core's names the layer's files use as their own.
-using win32_core::AddWindow;
-using win32_core::ClassKey;
-using win32_core::Core;
-using win32_core::CoreState;
-using win32_core::Deliver;
-using win32_core::Delivery;
-using win32_core::DiscardMessagesOf;
-using win32_core::FindClass;
-using win32_core::FocusWindow;
-using win32_core::Post;
-using win32_core::ReleaseWindow;
-using win32_core::Send;
-using win32_core::TakeQueuedMessage;
-using win32_core::WindowClass;
+// The core's records and functions are the layer's own; the layer's Window and FindWindow
+// are the core's with the SDL part added.
+using namespace win32_core;
 
 // A window as Win32 keeps it, with its SDL window.
-struct Window : win32_core::Window {
+struct Window : WindowRecord {
     SDL_Window* sdl = nullptr;
     Uint32 sdlId = 0;
     bool glCapable = false;  // the native window was made with the layer's GL format

@@ -62,7 +62,7 @@ bool EnsureVideo() {
 }
 
 // Every window the core knows in this program is one of this layer's records.
-Window* FindWindow(HWND handle) { return static_cast<Window*>(win32_core::FindWindow(handle)); }
+Window* FindWindow(HWND handle) { return static_cast<Window*>(FindRecord(handle)); }
 
 Window* FindWindowBySdlId(Uint32 id) {
     for (auto& [handle, window] : State().windows)
@@ -70,7 +70,7 @@ Window* FindWindowBySdlId(Uint32 id) {
     return nullptr;
 }
 
-Window* FindWindowByDc(HDC dc) { return static_cast<Window*>(win32_core::FindWindowByDc(dc)); }
+Window* FindWindowByDc(HDC dc) { return static_cast<Window*>(FindRecordByDc(dc)); }
 
 void ApplyCursor() { win32_core::ShowNativeCursor(Core().cursorCount >= 0); }
 

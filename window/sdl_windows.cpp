@@ -123,20 +123,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     AddWindow(state.windows[handle]);
     ApplyDisplayMode(state.windows[handle]);
 
-    // NOTE: lParam carries no CREATESTRUCT: message parameters are 32 bits here, as the
-    // viewer's procedure expects them, and cannot hold a pointer on a 64-bit host.
-    if (!Send(handle, WM_NCCREATE, 0, 0)) {
-        Send(handle, WM_NCDESTROY, 0, 0);
-        ReleaseWindow(handle);
-        return nullptr;
-    }
-    if (Send(handle, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(handle);
-        return nullptr;
-    }
-    if (!FindWindow(handle)) return nullptr;  // its procedure destroyed it
-    Send(handle, WM_SIZE, SIZE_RESTORED, SizeLParam(client.x, client.y));
-    return FindWindow(handle) ? handle : nullptr;
+    return SendCreationMessages(handle);
 }
 
 BOOL DestroyWindow(HWND handle) {
@@ -145,10 +132,7 @@ BOOL DestroyWindow(HWND handle) {
     window->destroying = true;
     window->visible = false;
     DeactivateWithSaver(handle, Delivery::Send);
-    if (Core().focusWindow == handle) FocusWindow(nullptr, Delivery::Send);
-    Send(handle, WM_DESTROY, 0, 0);
-    Send(handle, WM_NCDESTROY, 0, 0);
-    ReleaseWindow(handle);
+    SendDestructionMessages(handle);
     return TRUE;
 }
 

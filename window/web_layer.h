@@ -11,25 +11,13 @@
 
 namespace web_layer {
 
-// The core's names the layer's files use as their own.
-using win32_core::ActivateWindow;
-using win32_core::AddWindow;
-using win32_core::ClassKey;
-using win32_core::Core;
-using win32_core::CoreState;
-using win32_core::DeactivateWindow;
-using win32_core::Delivery;
-using win32_core::FindClass;
-using win32_core::FocusWindow;
-using win32_core::Post;
-using win32_core::ReleaseWindow;
-using win32_core::Send;
-using win32_core::TakeQueuedMessage;
-using win32_core::WindowClass;
+// The core's records and functions are the layer's own; the layer's Window and FindWindow
+// are the core's with the page's part added.
+using namespace win32_core;
 
 // A window as Win32 keeps it, with what its canvas allows. A page window is never
 // minimised: its sizeKind stays SIZE_RESTORED.
-struct Window : win32_core::Window {
+struct Window : WindowRecord {
     bool hasContext = false;  // a canvas gives one WebGL context only
 };
 

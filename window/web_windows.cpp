@@ -45,9 +45,9 @@ HWND WindowFromNumber(uint32_t number) {
 }
 
 // Every window the core knows in this program is one of this layer's records.
-Window* FindWindow(HWND handle) { return static_cast<Window*>(win32_core::FindWindow(handle)); }
+Window* FindWindow(HWND handle) { return static_cast<Window*>(FindRecord(handle)); }
 
-Window* FindWindowByDc(HDC dc) { return static_cast<Window*>(win32_core::FindWindowByDc(dc)); }
+Window* FindWindowByDc(HDC dc) { return static_cast<Window*>(FindRecordByDc(dc)); }
 
 }  // namespace web_layer
 
@@ -79,22 +79,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     // Borderless windows have no title bar; the page places every window at its corner.
     web_window_create(HandleNumber(handle), windowName ? windowName : "",
                       (style & WS_CAPTION) != WS_CAPTION, record.clientWidth, record.clientHeight);
-
-    // NOTE: lParam carries no CREATESTRUCT: message parameters are 32 bits, as the viewer's
-    // procedure expects them.
-    if (!Send(handle, WM_NCCREATE, 0, 0)) {
-        Send(handle, WM_NCDESTROY, 0, 0);
-        ReleaseWindow(handle);
-        return nullptr;
-    }
-    if (Send(handle, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(handle);
-        return nullptr;
-    }
-    Window* window = FindWindow(handle);
-    if (!window) return nullptr;  // its procedure destroyed it
-    Send(handle, WM_SIZE, SIZE_RESTORED, SizeLParam(window->clientWidth, window->clientHeight));
-    return FindWindow(handle) ? handle : nullptr;
+    return SendCreationMessages(handle);
 }
 
 BOOL DestroyWindow(HWND handle) {
@@ -103,11 +88,7 @@ BOOL DestroyWindow(HWND handle) {
     window->destroying = true;
     window->visible = false;
     web_window_show(HandleNumber(handle), 0);
-    DeactivateWindow(handle, Delivery::Send);
-    if (Core().focusWindow == handle) FocusWindow(nullptr, Delivery::Send);
-    Send(handle, WM_DESTROY, 0, 0);
-    Send(handle, WM_NCDESTROY, 0, 0);
-    ReleaseWindow(handle);
+    SendDestructionMessages(handle);
     return TRUE;
 }
 

@@ -1,5 +1,5 @@
-// The core's records and their bookkeeping: the window index, sending and posting, and
-// activation and focus with their messages.
+// The core's records and their bookkeeping: the window index, sending and posting, the
+// messages of a window's creation and destruction, and activation and focus.
 #include "window/win32_core.h"
 
 #include <cctype>
@@ -37,11 +37,11 @@ WindowClass* FindClass(LPCSTR name) {
     return it == classes.end() ? nullptr : &it->second;
 }
 
-void AddWindow(Window& record) { Core().windows[record.handle] = &record; }
+void AddWindow(WindowRecord& record) { Core().windows[record.handle] = &record; }
 
 void ReleaseWindow(HWND handle) {
     CoreState& core = Core();
-    if (!FindWindow(handle)) return;
+    if (!FindRecord(handle)) return;
     if (core.activeWindow == handle) core.activeWindow = nullptr;
     if (core.focusWindow == handle) core.focusWindow = nullptr;
     core.windows.erase(handle);
@@ -49,13 +49,13 @@ void ReleaseWindow(HWND handle) {
     ReleaseNativeWindow(handle);
 }
 
-Window* FindWindow(HWND handle) {
+WindowRecord* FindRecord(HWND handle) {
     auto& windows = Core().windows;
     auto it = windows.find(handle);
     return it == windows.end() ? nullptr : it->second;
 }
 
-Window* FindWindowByDc(HDC dc) {
+WindowRecord* FindRecordByDc(HDC dc) {
     if (!dc) return nullptr;
     for (auto& [handle, window] : Core().windows)
         if (window->dc == dc) return window;
@@ -63,10 +63,36 @@ Window* FindWindowByDc(HDC dc) {
 }
 
 LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* window = FindWindow(handle);
+    WindowRecord* window = FindRecord(handle);
     if (!window || !window->proc) return 0;
     WNDPROC proc = window->proc;  // the record may be gone once the procedure returns
     return proc(handle, message, wParam, lParam);
+}
+
+HWND SendCreationMessages(HWND handle) {
+    // NOTE: lParam carries no CREATESTRUCT: message parameters are 32 bits here, as the
+    // viewer's procedure expects them, and cannot hold a pointer on a 64-bit host.
+    if (!Send(handle, WM_NCCREATE, 0, 0)) {
+        Send(handle, WM_NCDESTROY, 0, 0);
+        ReleaseWindow(handle);
+        return nullptr;
+    }
+    if (Send(handle, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    WindowRecord* window = FindRecord(handle);
+    if (!window) return nullptr;  // its procedure destroyed it
+    Send(handle, WM_SIZE, SIZE_RESTORED, MAKELONG(window->clientWidth, window->clientHeight));
+    return FindRecord(handle) ? handle : nullptr;
+}
+
+void SendDestructionMessages(HWND handle) {
+    DeactivateWindow(handle, Delivery::Send);
+    if (Core().focusWindow == handle) FocusWindow(nullptr, Delivery::Send);
+    Send(handle, WM_DESTROY, 0, 0);
+    Send(handle, WM_NCDESTROY, 0, 0);
+    ReleaseWindow(handle);
 }
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -94,7 +120,7 @@ void ActivateWindow(HWND handle, Delivery how) {
     if (core.activeWindow == handle) return;
     HWND previous = core.activeWindow;
     if (previous) DeactivateWindow(previous, how);
-    Window* window = FindWindow(handle);
+    WindowRecord* window = FindRecord(handle);
     if (!window) return;
     core.activeWindow = handle;
     bool minimized = window->sizeKind == SIZE_MINIMIZED;
@@ -108,7 +134,7 @@ void DeactivateWindow(HWND handle, Delivery how) {
     CoreState& core = Core();
     if (core.activeWindow != handle) return;
     core.activeWindow = nullptr;
-    Window* window = FindWindow(handle);
+    WindowRecord* window = FindRecord(handle);
     bool minimized = window && window->sizeKind == SIZE_MINIMIZED;
     Deliver(how, handle, WM_ACTIVATE, ActivateParam(WA_INACTIVE, minimized), 0);
     if (core.focusWindow == handle) FocusWindow(nullptr, how);

@@ -5,9 +5,9 @@
 // window/platform.h; nothing here includes a platform's headers.
 //
 // A layer (window/sdl_*, window/web_*) keeps only what is its platform's: the native
-// windows, their events, GL contexts, boxes and display modes. It extends Window with
-// its own record, adds each record here when it makes the window, and gives the core the
-// few functions declared at the end of this file.
+// windows, their events, GL contexts, boxes and display modes. It extends WindowRecord
+// with its own record, adds each record here when it makes the window, and gives the
+// core the few functions declared at the end of this file.
 #pragma once
 
 #include <deque>
@@ -24,7 +24,7 @@ struct WindowClass {
 };
 
 // What Win32 keeps of a window, whatever draws it.
-struct Window {
+struct WindowRecord {
     HWND handle = nullptr;
     HDC dc = nullptr;  // the private DC, one per window
     WNDPROC proc = nullptr;
@@ -43,9 +43,9 @@ struct Window {
 struct CoreState {
     std::map<std::string, WindowClass> classes;  // keyed by lower-case name
     int classesRegistered = 0;                     // gives each registration its atom
-    // The live windows by handle. The records are the layer's (it extends Window and
+    // The live windows by handle. The records are the layer's (it extends WindowRecord and
     // owns them); the core finds them here without knowing their layer.
-    std::map<HWND, Window*> windows;
+    std::map<HWND, WindowRecord*> windows;
     std::deque<MSG> queue;  // posted messages and the platform's events, in order
     bool quitPosted = false;
     int quitCode = 0;
@@ -69,10 +69,10 @@ WindowClass* FindClass(LPCSTR name);
 
 // A window the layer has made, from then on found by its handle and DC; forgotten by
 // ReleaseWindow, which the layer calls once the destruction messages are delivered.
-void AddWindow(Window& record);
+void AddWindow(WindowRecord& record);
 void ReleaseWindow(HWND handle);
-Window* FindWindow(HWND handle);
-Window* FindWindowByDc(HDC dc);
+WindowRecord* FindRecord(HWND handle);
+WindowRecord* FindRecordByDc(HDC dc);
 
 // Calls the window's procedure at once, as Win32's SendMessage does; 0 for a handle
 // that names no window.
@@ -91,6 +91,16 @@ void ActivateWindow(HWND window, Delivery how);
 void DeactivateWindow(HWND window, Delivery how);
 // Gives the keyboard focus to a window of ours or to none.
 void FocusWindow(HWND window, Delivery how);
+
+// What CreateWindowExA sends to a window the layer has just made and added: WM_NCCREATE,
+// WM_CREATE, then WM_SIZE with its client size. The handle, or null when the procedure
+// refused the window or destroyed it meanwhile; the window is gone then.
+HWND SendCreationMessages(HWND handle);
+
+// What DestroyWindow does once the layer has marked the window destroying and taken it
+// off the screen: deactivation, the loss of the focus, WM_DESTROY, WM_NCDESTROY, and the
+// release.
+void SendDestructionMessages(HWND handle);
 
 // Removes queued messages of a window that is gone.
 void DiscardMessagesOf(HWND window);

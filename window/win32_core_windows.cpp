@@ -57,13 +57,13 @@ HWND GetFocus(void) { return Core().focusWindow; }
 
 HDC GetDC(HWND handle) {
     // Only windows' own DCs are offered (CS_OWNDC), not the screen's.
-    Window* window = FindWindow(handle);
+    WindowRecord* window = FindRecord(handle);
     return window ? window->dc : nullptr;
 }
 
 int ReleaseDC(HWND handle, HDC dc) {
     // A private DC stays with its window; releasing it only confirms it.
-    Window* window = FindWindow(handle);
+    WindowRecord* window = FindRecord(handle);
     return window && window->dc == dc ? 1 : 0;
 }
 
