@@ -2,10 +2,7 @@
 # (window/web_*), with the OpenGL 1.1 subset of its own on WebGL 1. It gives the page
 # (index.html), the script and the wasm, and the packed pictures (hallway.data).
 add_library(hallway_web STATIC
-  window/win32_core.cpp
-  window/win32_core_messages.cpp
-  window/win32_core_stock.cpp
-  window/win32_core_windows.cpp
+  ${win32_core_sources}
   window/web_windows.cpp
   window/web_messages.cpp
   window/web_context.cpp
