@@ -34,8 +34,23 @@
 //   sdl_main.cpp      main, which calls WinMain
 //   sdl_keys.cpp, sdl_rules.cpp  the translations and rules above that need no display
 //
-// What our Win32 does not copy: class atoms (a class is named by its name only), other stock
-// icons and cursors and any resources of the program, show commands other than
+// What the web layer gives, and where:
+//   web_windows.cpp   CreateWindowExA, DestroyWindow, ShowWindow, SetForegroundWindow,
+//                     SetFocus, as the SDL layer's, on the page's DOM windows
+//   web_context.cpp   ChoosePixelFormat and SetPixelFormat (one format, index 1),
+//                     wglCreateContext (one at a time per window), wglMakeCurrent,
+//                     wglDeleteContext, SwapBuffers (which gives the browser its turn)
+//   web_display.cpp   ChangeDisplaySettingsA (the Fullscreen API in its place)
+//   web_messages.cpp  the page's events as queued messages
+//   web_boxes.cpp     MessageBoxA (MB_OK and MB_YESNO as the page's dialogs)
+//   web_main.cpp      main, which calls WinMain
+//   web_gl*.cpp       the OpenGL 1.1 subset the viewer calls, on WebGL 1
+//
+// A new layer gives the calls the SDL layer's list names, and the four functions
+// window/win32_core.h asks of it; everything else it takes from the core.
+//
+// What our Win32 does not copy: class atoms (a class is named by its name only), other
+// stock icons and cursors and any resources of the program, show commands other than
 // SW_SHOW, system commands other than closing, PeekMessageA's window and range filters
 // and PM_NOREMOVE (such a call takes nothing), character messages (TranslateMessage
 // makes none), CREATESTRUCT (message parameters are 32 bits), menus and child windows
