@@ -33,11 +33,7 @@ Context* FindContext(HGLRC handle) {
     return it == contexts.end() ? nullptr : &it->second;
 }
 
-// A DC a rendering context can be used with: its window has its pixel format.
-Window* DrawableWindow(HDC dc) {
-    Window* window = FindWindowByDc(dc);
-    return window && window->pixelFormatSet ? window : nullptr;
-}
+Window* DrawableWindow(HDC dc) { return static_cast<Window*>(FindDrawableRecord(dc)); }
 
 }  // namespace
 }  // namespace web_layer

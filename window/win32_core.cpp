@@ -62,6 +62,11 @@ WindowRecord* FindRecordByDc(HDC dc) {
     return nullptr;
 }
 
+WindowRecord* FindDrawableRecord(HDC dc) {
+    WindowRecord* window = FindRecordByDc(dc);
+    return window && window->pixelFormatSet ? window : nullptr;
+}
+
 LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord* window = FindRecord(handle);
     if (!window || !window->proc) return 0;

@@ -73,6 +73,8 @@ void AddWindow(WindowRecord& record);
 void ReleaseWindow(HWND handle);
 WindowRecord* FindRecord(HWND handle);
 WindowRecord* FindRecordByDc(HDC dc);
+// The window of a DC a rendering context can be used with: one with its pixel format.
+WindowRecord* FindDrawableRecord(HDC dc);
 
 // Calls the window's procedure at once, as Win32's SendMessage does; 0 for a handle
 // that names no window.
