@@ -20,7 +20,9 @@ uint32_t Index(int x, int y, int bits) {
     return v & ((1u << bits) - 1);
 }
 
-uint32_t PaletteColour(uint32_t i) { return (i * 37 & 0xFF) << 16 | (i * 91 & 0xFF) << 8 | (i * 13 & 0xFF); }
+uint32_t PaletteColour(uint32_t i) {
+    return (i * 37 & 0xFF) << 16 | (i * 91 & 0xFF) << 8 | (i * 13 & 0xFF);
+}
 
 // The picture at `bits`: palette indices up to 8 bits (RLE-compressed when asked), 5-5-5
 // words at 16, 0x00RRGGBB values above. Stored row y (0 = bottom) is Pixel(x, y).
@@ -61,8 +63,8 @@ std::vector<BenchBitmap> WriteBenchBitmaps(const std::string& dir, int size) {
         out.push_back({name + " " + dims, path, bits, rle});
     };
     for (int bits : {1, 4, 8, 16, 24, 32})
-        write(std::to_string(bits) + "-bit", "depth" + std::to_string(bits) + ".bmp", bits,
-              false, Encode(size, bits, false));
+        write(std::to_string(bits) + "-bit", "depth" + std::to_string(bits) + ".bmp", bits, false,
+              Encode(size, bits, false));
     write("RLE8", "rle8.bmp", 8, true, Encode(size, 8, true));
     write("RLE4", "rle4.bmp", 4, true, Encode(size, 4, true));
     return out;

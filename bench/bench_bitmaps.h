@@ -6,10 +6,10 @@
 #include <vector>
 
 struct BenchBitmap {
-    std::string name;   // e.g. "24-bit 1024x1024"
-    std::string path;   // where it was written
-    int bits;           // bit depth as stored
-    bool rle;           // RLE8 or RLE4
+    std::string name;  // e.g. "24-bit 1024x1024"
+    std::string path;  // where it was written
+    int bits;          // bit depth as stored
+    bool rle;          // RLE8 or RLE4
 };
 
 // Writes a 1024x1024 (size x size) test picture at 1, 4, 8, 16, 24 and 32 bits and as

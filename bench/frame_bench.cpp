@@ -12,7 +12,6 @@
 #include <string>
 
 #include "bench/bench_timing.h"
-#include "support/offscreen.h"
 #include "bench/cached_texture_step.h"
 #include "render/bitmap_loader.h"
 #include "render/gl.h"
@@ -20,6 +19,7 @@
 #include "render/render_state.h"
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
+#include "support/offscreen.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
             for (Variant& v : variants) TimeFrames(v, 10);
         for (const Variant& v : variants) {
             const Stats s = Summarise(v.samples);
-            std::printf("%-5s %-8s min %.3f ms  median %.3f ms\n", night ? "night" : "day",
-                        v.name, s.min, s.median);
+            std::printf("%-5s %-8s min %.3f ms  median %.3f ms\n", night ? "night" : "day", v.name,
+                        s.min, s.median);
         }
         const double ratio =
             Summarise(variants[0].samples).median / Summarise(variants[1].samples).median;

@@ -99,8 +99,8 @@ bool FloorRead(const Case& c) {
     if (got != file.size()) return false;
     // The output written once from what was read (a file smaller than its output, a
     // compressed or low-depth one, is copied from elsewhere for as many bytes).
-    const uint8_t* from = file.size() >= c.outBytes ? file.data() + (file.size() - c.outBytes)
-                                                     : copySource.data();
+    const uint8_t* from =
+        file.size() >= c.outBytes ? file.data() + (file.size() - c.outBytes) : copySource.data();
     std::memcpy(copyTarget.data(), from, c.outBytes);
     asm volatile("" : : "r"(copyTarget.data()), "r"(file.data()) : "memory");
     return true;
@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
         }
         std::vector<double> samples[kColumns];
         for (int r = 0; r < rounds; ++r)
-            for (int k = 0; k < kColumns; ++k) samples[k].push_back(TimeOne(columns[k].read, c, calls[k]));
+            for (int k = 0; k < kColumns; ++k)
+                samples[k].push_back(TimeOne(columns[k].read, c, calls[k]));
 
         double rate[kColumns];
         std::printf("%-24s %8.3f ", c.name.c_str(), c.outBytes / 1e6);

@@ -130,8 +130,9 @@ int main(int argc, char** argv) {
 
     std::printf("memory frames: RSS %+.2f MiB, texture objects %+d between 10 and %d frames\n",
                 rssMany - rss10, texturesMany - textures10, frames);
-    std::printf("memory toggles: RSS %+.2f MiB over the first 50 toggles, %+.2f MiB over the next"
-                " 50; %+.2f MiB over 100 toggles of bare contexts\n",
-                rss50 - rss0, rss100 - rss50, rssBare - rss100);
+    std::printf(
+        "memory toggles: RSS %+.2f MiB over the first 50 toggles, %+.2f MiB over the next"
+        " 50; %+.2f MiB over 100 toggles of bare contexts\n",
+        rss50 - rss0, rss100 - rss50, rssBare - rss100);
     return 0;
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "bench/bench_timing.h"
-#include "support/offscreen.h"
 #include "bench/cached_texture_step.h"
 #include "render/bitmap_loader.h"
 #include "render/gl.h"
@@ -22,6 +21,7 @@
 #include "render/render_state.h"
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
+#include "support/offscreen.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ void Filters() {
 }
 
 void Upload(const LoadedImage& image, GLint internal = 3) {
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, image.width, image.height, 0, GL_RGB,
-                 GL_UNSIGNED_BYTE, image.pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 image.pixels);
 }
 
 // Images decoded once, for the variants that leave out the file and the decoder.
@@ -238,10 +238,11 @@ int main(int argc, char** argv) {
         for (const Variant& v : variants) {
             const Stats s = Summarise(v.samples);
             const double submit = Summarise(v.submit).median;
-            std::printf("%-5s %-12s min %6.3f  median %6.3f ms  x%.2f of cached  submit %6.3f"
-                        "  finish %6.3f ms  %5.1f faults/frame\n",
-                        night ? "night" : "day", v.name, s.min, s.median, s.median / cached,
-                        submit, s.median - submit, double(v.faults) / double(v.samples.size()));
+            std::printf(
+                "%-5s %-12s min %6.3f  median %6.3f ms  x%.2f of cached  submit %6.3f"
+                "  finish %6.3f ms  %5.1f faults/frame\n",
+                night ? "night" : "day", v.name, s.min, s.median, s.median / cached, submit,
+                s.median - submit, double(v.faults) / double(v.samples.size()));
         }
     }
     return 0;

@@ -61,13 +61,18 @@ size_t SwapBlocksSse2(const uint8_t* src, uint8_t* dst, size_t n) {
     const __m128i* next = reinterpret_cast<const __m128i*>(kSwapMasks.fromNext);
     const __m128i* keep = reinterpret_cast<const __m128i*>(kSwapMasks.keep);
     const __m128i* prev = reinterpret_cast<const __m128i*>(kSwapMasks.fromPrevious);
-    const __m128i n0 = _mm_load_si128(next), n1 = _mm_load_si128(next + 1), n2 = _mm_load_si128(next + 2);
-    const __m128i k0 = _mm_load_si128(keep), k1 = _mm_load_si128(keep + 1), k2 = _mm_load_si128(keep + 2);
-    const __m128i p0 = _mm_load_si128(prev), p1 = _mm_load_si128(prev + 1), p2 = _mm_load_si128(prev + 2);
+    const __m128i n0 = _mm_load_si128(next), n1 = _mm_load_si128(next + 1),
+                  n2 = _mm_load_si128(next + 2);
+    const __m128i k0 = _mm_load_si128(keep), k1 = _mm_load_si128(keep + 1),
+                  k2 = _mm_load_si128(keep + 2);
+    const __m128i p0 = _mm_load_si128(prev), p1 = _mm_load_si128(prev + 1),
+                  p2 = _mm_load_si128(prev + 2);
     auto part = [](const uint8_t* s, __m128i mn, __m128i mk, __m128i mp) {
-        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2)), mn);
+        const __m128i a =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2)), mn);
         const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), mk);
-        const __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 2)), mp);
+        const __m128i c =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 2)), mp);
         return _mm_or_si128(_mm_or_si128(a, b), c);
     };
     for (size_t k = 0; k < blocks; ++k) {
@@ -102,9 +107,9 @@ __attribute__((target("ssse3"))) size_t SwapBlocksSsse3(const uint8_t* src, uint
         const __m128i b = _mm_loadu_si128(s + 1);
         const __m128i c = _mm_loadu_si128(s + 2);
         _mm_storeu_si128(d, _mm_or_si128(_mm_shuffle_epi8(a, a0), _mm_shuffle_epi8(b, b0)));
-        _mm_storeu_si128(d + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, a1),
-                                                          _mm_shuffle_epi8(b, b1)),
-                                             _mm_shuffle_epi8(c, c1)));
+        _mm_storeu_si128(
+            d + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, a1), _mm_shuffle_epi8(b, b1)),
+                                _mm_shuffle_epi8(c, c1)));
         _mm_storeu_si128(d + 2, _mm_or_si128(_mm_shuffle_epi8(b, b2), _mm_shuffle_epi8(c, c2)));
     }
     return blocks * 16;

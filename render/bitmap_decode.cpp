@@ -5,7 +5,6 @@
 
 #include "render/bgr_swap.h"
 
-
 // The file comes from disk and is trusted for nothing: every field is checked against
 // the bytes that are really there before it is used, and all sizes are computed in 64
 // bits from 32-bit fields, so no product below can wrap.
@@ -178,10 +177,10 @@ bool AddChannel(uint32_t mask, unsigned slot, unsigned pixelBytes, FieldTables* 
 bool MakeFieldTables(const uint32_t masks[3], unsigned pixelBytes, FieldTables* tables) {
     for (unsigned b = 0; b < pixelBytes; ++b)
         for (uint32_t v = 0; v < 256; ++v)
-            tables->byte[b][v] = b == 0 ? (uint64_t(1) << (kScaleBits - 1)) *
-                                              (1 | uint64_t(1) << kSlotBits |
-                                               uint64_t(1) << (2 * kSlotBits))
-                                        : 0;  // the rounding, once per slot
+            tables->byte[b][v] =
+                b == 0 ? (uint64_t(1) << (kScaleBits - 1)) *
+                             (1 | uint64_t(1) << kSlotBits | uint64_t(1) << (2 * kSlotBits))
+                       : 0;  // the rounding, once per slot
     for (unsigned c = 0; c < 3; ++c)
         if (!AddChannel(masks[c], c, pixelBytes, tables)) return false;
     return true;
@@ -281,14 +280,10 @@ bool ValidDepthAndCompression(const Header& h) {
         case kBiRgb:
             return h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 16 ||
                    h.bitCount == 24 || h.bitCount == 32;
-        case kBiRle8:
-            return h.bitCount == 8;
-        case kBiRle4:
-            return h.bitCount == 4;
-        case kBiBitfields:
-            return h.bitCount == 16 || h.bitCount == 32;
-        default:
-            return false;
+        case kBiRle8: return h.bitCount == 8;
+        case kBiRle4: return h.bitCount == 4;
+        case kBiBitfields: return h.bitCount == 16 || h.bitCount == 32;
+        default: return false;
     }
 }
 
@@ -323,8 +318,7 @@ BitmapFailure ReadHeader(const uint8_t* bytes, size_t size, Header* h) {
     const uint64_t width = h->width > 0 ? uint64_t(h->width) : 0;
     // The image's users size a packed row as width * 3 in int: keep that within int32.
     if (h->planes != 1 || !ValidDepthAndCompression(*h) || width == 0 || h->rows == 0 ||
-        h->rows > uint64_t(INT32_MAX) || width > uint64_t(INT32_MAX) / 3 ||
-        (h->rle && h->topDown))
+        h->rows > uint64_t(INT32_MAX) || width > uint64_t(INT32_MAX) / 3 || (h->rle && h->topDown))
         return BitmapFailure::ConversionError;
 
     h->pixelOffset = Load32(bytes + 10);
@@ -374,8 +368,8 @@ BitmapFailure ReadMasks(const uint8_t* bytes, const Header& h, FieldTables* fiel
         const uint8_t* m = bytes + kFileHeaderSize + h.headerSize;
         for (int i = 0; i < 3; ++i) masks[i] = Load32(m + 4 * i);
     }
-    *plainBgrx = h.bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 &&
-                 masks[2] == 0x0000FF;
+    *plainBgrx =
+        h.bitCount == 32 && masks[0] == 0xFF0000 && masks[1] == 0x00FF00 && masks[2] == 0x0000FF;
     if (!*plainBgrx && !MakeFieldTables(masks, h.bitCount / 8, fields))
         return BitmapFailure::ConversionError;
     return BitmapFailure::None;

@@ -57,7 +57,8 @@ bool ReserveFileBuffer(size_t wanted, size_t kept) {
     if (wanted <= fileBuffer.capacity) return true;
     uint8_t* block = static_cast<uint8_t*>(std::malloc(wanted + kLine));
     if (!block) return false;
-    const size_t pad = (kLine - (reinterpret_cast<uintptr_t>(block) + kBitmapHeadBytes) % kLine) % kLine;
+    const size_t pad =
+        (kLine - (reinterpret_cast<uintptr_t>(block) + kBitmapHeadBytes) % kLine) % kLine;
     uint8_t* bytes = block + pad;
     if (kept) std::memcpy(bytes, fileBuffer.bytes, kept);
     std::free(fileBuffer.block);
@@ -133,8 +134,8 @@ void ReportFailure(BitmapFailure failure, const char* path) {
 
 }  // namespace
 
-bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd,
-                      bool shortOfHeaders, int64_t now) {
+bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool shortOfHeaders,
+                      int64_t now) {
     if (atOpen.size != atEnd.size || atOpen.modified != atEnd.modified) return true;
     return shortOfHeaders && now - atEnd.modified < kWritingSettleNs;
 }
@@ -162,9 +163,8 @@ LoadedImage* LoadBitmapImage(const char* path) {
     const bool stamped = StampPictureFile(file, &read.atEnd);
     ClosePictureFile(&file);
     const bool shortOfHeaders = read.shortOfHeaders;
-    if (!stamped ||
-        FileBeingWritten(read.atOpen, read.atEnd, shortOfHeaders,
-                         shortOfHeaders ? PictureClockNow() : 0))
+    if (!stamped || FileBeingWritten(read.atOpen, read.atEnd, shortOfHeaders,
+                                     shortOfHeaders ? PictureClockNow() : 0))
         return nullptr;
     ReportFailure(failure, path);
     return nullptr;

@@ -21,5 +21,5 @@ constexpr int64_t kWritingSettleNs = 1000000000;
 // its size or modification time differ between the open (atOpen) and the end of the
 // read (atEnd), or it is shorter than its headers say (shortOfHeaders) and changed less
 // than kWritingSettleNs before now (or later than now, on a clock that disagrees).
-bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd,
-                      bool shortOfHeaders, int64_t now);
+bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool shortOfHeaders,
+                      int64_t now);

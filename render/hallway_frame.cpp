@@ -130,8 +130,8 @@ bool RenderHallwayFrame() {
     TextureStep("pic\\rightwall.bmp", WallSlot);
     DrawWallGroup(kFacingLeft, 1.1f, -1.2f, -0.4, kBandStep, 5.0f);  // inner face
     DrawWallGroup(kFacingLeft, 1.2f, -1.2f, -0.4, kBandStep, 1.0f);  // outer face
-    DrawRightWallStrips(-0.4f, 2.0f);                                   // sill
-    DrawRightWallStrips(-1.2f, 2.0f);                                   // foot
+    DrawRightWallStrips(-0.4f, 2.0f);                                // sill
+    DrawRightWallStrips(-1.2f, 2.0f);                                // foot
 
     TextureStep("pic\\rightwall.bmp", WallSlot);
     DrawWallGroup(kFacingLeft, 1.1f, 0.8f, 1.2, kBandStep, 1.0f);

@@ -55,12 +55,9 @@ LoopEnd RunFrameLoop() {
             continue;
         }
         switch (RunIdlePass()) {
-            case PassResult::Continue:
-                break;
-            case PassResult::EndLoop:
-                return {true, 0};
-            case PassResult::WindowLost:
-                return {false, 0};
+            case PassResult::Continue: break;
+            case PassResult::EndLoop: return {true, 0};
+            case PassResult::WindowLost: return {false, 0};
         }
     }
 }

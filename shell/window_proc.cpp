@@ -26,18 +26,13 @@ LRESULT CALLBACK ViewerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             // The frame loop ends on the quit message; DestroyRenderWindow releases the window.
             PostQuitMessage(0);
             return 0;
-        case WM_KEYDOWN:
-            RecordKey(wParam, true);
-            return 0;
-        case WM_KEYUP:
-            RecordKey(wParam, false);
-            return 0;
+        case WM_KEYDOWN: RecordKey(wParam, true); return 0;
+        case WM_KEYUP: RecordKey(wParam, false); return 0;
         case WM_SIZE:
             // The two halves are unsigned 16-bit sizes; 0 x 0 when minimised.
             ResizeProjection(LOWORD(lParam), HIWORD(lParam));
             return 0;
-        default:
-            break;
+        default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -128,7 +128,7 @@ std::vector<uint8_t> Build(const Bitmap& b) {
         Append16(header, 1);
         Append16(header, b.bitCount);
         Append32(header, b.compression);
-        Append32(header, 0);  // biSizeImage, filled in below
+        Append32(header, 0);     // biSizeImage, filled in below
         Append32(header, 2835);  // 72 dpi
         Append32(header, 2835);
         Append32(header, b.colorsUsed);

@@ -15,7 +15,7 @@ constexpr LONG kMenuBar = 20;
 
 // The frame on each side of a client area of this style.
 inline RECT FrameInsets(DWORD style, bool menu) {
-    LONG side = (style & WS_THICKFRAME)  ? kSizingFrame
+    LONG side = (style & WS_THICKFRAME) ? kSizingFrame
                 : (style & WS_DLGFRAME) ? kDialogFrame
                 : (style & WS_BORDER)   ? kThinBorder
                                         : 0;

@@ -53,8 +53,8 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
         SDL_DisplayMode offer;
         if (SDL_GetDisplayMode(0, i, &offer) == 0) offered.push_back({offer.w, offer.h});
     }
-    LONG verdict = DisplayModeVerdict(*mode, offered, {desktop.w, desktop.h},
-                                      PixelBitsOf(desktop.format));
+    LONG verdict =
+        DisplayModeVerdict(*mode, offered, {desktop.w, desktop.h}, PixelBitsOf(desktop.format));
     if (verdict != DISP_CHANGE_SUCCESSFUL) return verdict;
 
     SDL_DisplayMode wanted = desktop;  // the screen's pixel format: its depth cannot change

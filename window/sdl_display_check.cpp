@@ -26,7 +26,8 @@ std::string FindMissingDisplay() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return "No display: DISPLAY is not set";
     Display* display = XOpenDisplay(name);
-    if (!display) return std::string("The display '") + name + "' that DISPLAY names cannot be opened";
+    if (!display)
+        return std::string("The display '") + name + "' that DISPLAY names cannot be opened";
     XCloseDisplay(display);
     return "";
 }

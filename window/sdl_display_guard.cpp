@@ -63,8 +63,9 @@ void Note(Noted& noted, const std::string& name) {
     for (int i = 0; i < resources->ncrtc; ++i) {
         XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
         if (!info) continue;
-        noted.crtcs.push_back({resources->crtcs[i], info->x, info->y, info->mode, info->rotation,
-                               std::vector<RROutput>(info->outputs, info->outputs + info->noutput)});
+        noted.crtcs.push_back(
+            {resources->crtcs[i], info->x, info->y, info->mode, info->rotation,
+             std::vector<RROutput>(info->outputs, info->outputs + info->noutput)});
         XRRFreeCrtcInfo(info);
     }
     XRRFreeScreenResources(resources);
@@ -88,7 +89,8 @@ int Millimetres(int pixels, int noted) { return noted > 0 ? noted : pixels * 254
 
 void SetScreenSize(Noted& noted, ::Window root) {
     XRRSetScreenSize(noted.display, root, noted.width, noted.height,
-                     Millimetres(noted.width, noted.widthMm), Millimetres(noted.height, noted.heightMm));
+                     Millimetres(noted.width, noted.widthMm),
+                     Millimetres(noted.height, noted.heightMm));
     XSync(noted.display, False);
 }
 
@@ -197,8 +199,7 @@ void GuardDisplayMode(const char* display) {
     if (!WriteAll(guardSocket, std::string("S") + display + "\n")) return;
     char answer = 0;
     // The switch waits for the note, so that the note is of the screen's own mode.
-    while (recv(guardSocket, &answer, 1, 0) < 0 && errno == EINTR) {
-    }
+    while (recv(guardSocket, &answer, 1, 0) < 0 && errno == EINTR) {}
 }
 
 void ReleaseDisplayGuard() {

@@ -22,8 +22,8 @@ void TrackNativeKey(KeyTracker& tracker, const NativeKey& key, std::vector<Route
     const std::optional<NativeKey>& pending = tracker.pending;
     // NOTE: without the server's detectable auto-repeat, X repeats a held key as a
     // release and a press with one time stamp; Win32 sends only the repeated key-down.
-    bool repeatPair = key.press && pending && !pending->press &&
-                      pending->keycode == key.keycode && pending->time == key.time;
+    bool repeatPair = key.press && pending && !pending->press && pending->keycode == key.keycode &&
+                      pending->time == key.time;
     if (repeatPair)
         tracker.pending.reset();
     else
@@ -59,8 +59,7 @@ void FlushKeys(KeyTracker& tracker, std::vector<RoutedKey>& out) {
     if (!native || native->press) return;
     bool& down = tracker.down[native->keycode];
     const KeyMessage& lastDown = tracker.lastDown[native->keycode];
-    if (down && IsDownMessage(lastDown.message))
-        out.push_back({native->window, KeyUpOf(lastDown)});
+    if (down && IsDownMessage(lastDown.message)) out.push_back({native->window, KeyUpOf(lastDown)});
     down = false;
 }
 

@@ -101,9 +101,8 @@ const KeyEntry* EntryOf(SDL_Scancode scancode) {
 // Keypad digits and the decimal point: numbers with Num Lock on, the navigation keys
 // printed beside them with it off, as Win32 reports them.
 UINT KeypadVirtualKey(SDL_Scancode scancode, bool numLock) {
-    static constexpr UINT kNavigation[] = {VK_END,   VK_DOWN, VK_NEXT,  VK_LEFT,
-                                           VK_CLEAR, VK_RIGHT, VK_HOME, VK_UP,
-                                           VK_PRIOR, VK_INSERT};
+    static constexpr UINT kNavigation[] = {VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,  VK_CLEAR,
+                                           VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR, VK_INSERT};
     if (scancode == SDL_SCANCODE_KP_PERIOD) return numLock ? VK_DECIMAL : VK_DELETE;
     int index = scancode - SDL_SCANCODE_KP_1;  // KP_1 .. KP_9, KP_0 in SDL's order
     int digit = index == 9 ? 0 : index + 1;
@@ -135,7 +134,8 @@ ScanCode PcScanCode(SDL_Scancode scancode) {
 }
 
 UINT VirtualKeyOf(const SDL_Keysym& key) {
-    if (IsKeypadDigitOrPoint(key.scancode)) return KeypadVirtualKey(key.scancode, key.mod & KMOD_NUM);
+    if (IsKeypadDigitOrPoint(key.scancode))
+        return KeypadVirtualKey(key.scancode, key.mod & KMOD_NUM);
     if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
     const KeyEntry* physical = EntryOf(key.scancode);
     // The number row keeps its digits whatever the layout prints on it, as on Win32.
@@ -170,8 +170,8 @@ KeyMessage KeyMessageOf(const SDL_KeyboardEvent& event) {
     bool ctrl = event.keysym.mod & KMOD_CTRL;
     bool system = !ctrl && (alt || virtualKey == VK_MENU || virtualKey == VK_F10);
     UINT message = system ? (keyUp ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (keyUp ? WM_KEYUP : WM_KEYDOWN);
-    LPARAM lParam = KeyLParam(PcScanCode(event.keysym.scancode), keyUp, !keyUp && event.repeat,
-                              system && alt);
+    LPARAM lParam =
+        KeyLParam(PcScanCode(event.keysym.scancode), keyUp, !keyUp && event.repeat, system && alt);
     return {message, virtualKey, lParam};
 }
 

@@ -42,8 +42,8 @@ struct LayerState {
     uintptr_t lastHandle = 0x1000;
     std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
     bool videoReady = false;
-    std::string videoError;  // SDL's own words when its video could not start
-    void* screenSaverDisplay = nullptr;  // the X connection holding the saver off, if any
+    std::string videoError;                     // SDL's own words when its video could not start
+    void* screenSaverDisplay = nullptr;         // the X connection holding the saver off, if any
     std::optional<std::string> missingDisplay;  // asked once: see MissingDisplay()
     bool missingDisplaySaid = false;
 };

@@ -53,12 +53,8 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
     if (!window) return;  // events of a window destroyed meanwhile
     HWND handle = window->handle;
     switch (event.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            ActivateWithSaver(handle, Delivery::Post);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            DeactivateWithSaver(handle, Delivery::Post);
-            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: ActivateWithSaver(handle, Delivery::Post); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: DeactivateWithSaver(handle, Delivery::Post); break;
         case SDL_WINDOWEVENT_TAKE_FOCUS:
             // The window manager offers the focus; a Win32 window takes it unless it
             // is disabled by a box it owns.
@@ -68,15 +64,12 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-            SyncWindowSize(handle, Delivery::Post);
-            break;
+        case SDL_WINDOWEVENT_RESTORED: SyncWindowSize(handle, Delivery::Post); break;
         case SDL_WINDOWEVENT_CLOSE:
             // A disabled window's close button does nothing on Win32.
             if (window->ownedBoxes == 0) Post(handle, WM_CLOSE, 0, 0);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -85,19 +78,12 @@ void Convert(const SDL_Event& event) {
                     event.type == SDL_SYSWMEVENT || event.type == SDL_TEXTINPUT;
     if (!keyEvent) FlushKeys();
     switch (event.type) {
-        case SDL_SYSWMEVENT:
-            ConvertNative(event.syswm);
-            break;
+        case SDL_SYSWMEVENT: ConvertNative(event.syswm); break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            ConvertKey(event.key);
-            break;
-        case SDL_WINDOWEVENT:
-            ConvertWindowEvent(event.window);
-            break;
+        case SDL_KEYUP: ConvertKey(event.key); break;
+        case SDL_WINDOWEVENT: ConvertWindowEvent(event.window); break;
         // Text, mouse, quit and the rest have no message the viewer is offered.
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -41,8 +41,8 @@ LONG DisplayModeVerdict(const DEVMODEA& request, const std::vector<DisplaySize>&
         bool known = bits == 8 || bits == 16 || bits == 24 || bits == 32;
         if (!known || static_cast<int>(bits) > screenPixelBits) return DISP_CHANGE_BADMODE;
     }
-    int width = (request.dmFields & DM_PELSWIDTH) ? static_cast<int>(request.dmPelsWidth)
-                                                  : desktop.width;
+    int width =
+        (request.dmFields & DM_PELSWIDTH) ? static_cast<int>(request.dmPelsWidth) : desktop.width;
     int height = (request.dmFields & DM_PELSHEIGHT) ? static_cast<int>(request.dmPelsHeight)
                                                     : desktop.height;
     for (const DisplaySize& size : offered)

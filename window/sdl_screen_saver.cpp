@@ -29,7 +29,8 @@ void UpdateScreenSaver() {
     Window* active = FindWindow(Core().activeWindow);
     bool holdOff = active && active->visible && active->sizeKind != SIZE_MINIMIZED;
     if (holdOff == (state.screenSaverDisplay != nullptr)) return;
-    Display* display = holdOff ? DisplayOf(active->sdl) : static_cast<Display*>(state.screenSaverDisplay);
+    Display* display =
+        holdOff ? DisplayOf(active->sdl) : static_cast<Display*>(state.screenSaverDisplay);
     if (!display) return;
     XScreenSaverSuspend(display, holdOff ? True : False);
     XFlush(display);

@@ -10,8 +10,8 @@ namespace {
 SDL_Window* CreateNativeWindow(LPCSTR title, int x, int y, SDL_Point client, Uint32 flags,
                                bool* glCapable) {
     SetLayerGlAttributes();
-    SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, client.x, client.y,
-                                          flags | SDL_WINDOW_OPENGL);
+    SDL_Window* window =
+        SDL_CreateWindow(title ? title : "", x, y, client.x, client.y, flags | SDL_WINDOW_OPENGL);
     *glCapable = window != nullptr;
     if (!window) window = SDL_CreateWindow(title ? title : "", x, y, client.x, client.y, flags);
     return window;

@@ -33,7 +33,8 @@ bool* Capability(FixedContext& c, GLenum cap) {
         case GL_TEXTURE_2D: return &c.texture2D;
         default: break;
     }
-    if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + kLightCount) return &c.lights[cap - GL_LIGHT0].enabled;
+    if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + kLightCount)
+        return &c.lights[cap - GL_LIGHT0].enabled;
     return nullptr;
 }
 
@@ -78,7 +79,8 @@ void glDepthFunc(GLenum func) {
 }
 
 void glClearDepth(GLclampd depth) {
-    if (FixedContext* c = StateTarget()) c->clearDepth = float(std::fmin(1.0, std::fmax(0.0, depth)));
+    if (FixedContext* c = StateTarget())
+        c->clearDepth = float(std::fmin(1.0, std::fmax(0.0, depth)));
 }
 
 void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
@@ -153,8 +155,8 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
         // Kept in eye coordinates: the modelview matrix in force now places the light.
         const float* m = c->modelview.m;
         for (int row = 0; row < 4; ++row)
-            l.position[row] = m[row] * params[0] + m[4 + row] * params[1] +
-                              m[8 + row] * params[2] + m[12 + row] * params[3];
+            l.position[row] = m[row] * params[0] + m[4 + row] * params[1] + m[8 + row] * params[2] +
+                              m[12 + row] * params[3];
     }
 }
 
@@ -236,8 +238,8 @@ void glPixelStorei(GLenum pname, GLint param) {
         c->unpackAlignment = param;
 }
 
-void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                  GLsizei height, GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                  GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
     FixedContext* c = StateTarget();
     if (!c || target != GL_TEXTURE_2D || type != GL_UNSIGNED_BYTE || border != 0) return;
     const bool rgb = internalFormat == 3 || internalFormat == GL_RGB;
@@ -276,8 +278,7 @@ void glTexParameteri(GLenum target, GLenum pname, GLint param) {
             if (value == GL_REPEAT || value == GL_CLAMP)
                 (pname == GL_TEXTURE_WRAP_S ? t.wrapS : t.wrapT) = value;
             break;
-        default:
-            return;
+        default: return;
     }
     PassFilters(t);
 }

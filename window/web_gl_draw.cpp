@@ -72,8 +72,8 @@ void LightVertex(const FixedContext& c, const Vertex& v, const NormalMatrix& nm,
             rgb[i] += kMaterialAmbient * light.ambient[i];
             if (nDotL > 0) {
                 rgb[i] += nDotL * kMaterialDiffuse * light.diffuse[i];
-                rgb[i] += std::pow(nDotH, kMaterialShininess) * kMaterialSpecular *
-                          light.specular[i];
+                rgb[i] +=
+                    std::pow(nDotH, kMaterialShininess) * kMaterialSpecular * light.specular[i];
             }
         }
     }

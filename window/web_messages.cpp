@@ -22,8 +22,7 @@ void ConvertEvent(const int32_t event[5]) {
             if (FindWindow(window)) Post(window, WM_CLOSE, 0, 0);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

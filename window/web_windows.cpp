@@ -60,8 +60,8 @@ void win32_core::ReleaseNativeWindow(HWND handle) {
 
 using namespace web_layer;
 
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int, int,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE, LPVOID) {
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int, int, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE, LPVOID) {
     WindowClass* windowClass = FindClass(className);
     if (!windowClass || (parent && !FindWindow(parent))) return nullptr;
     const RECT frame = FrameInsets(style, menu != nullptr);

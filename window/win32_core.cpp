@@ -7,9 +7,7 @@
 namespace win32_core {
 namespace {
 
-WPARAM HandleParam(HWND window) {
-    return static_cast<WPARAM>(reinterpret_cast<uintptr_t>(window));
-}
+WPARAM HandleParam(HWND window) { return static_cast<WPARAM>(reinterpret_cast<uintptr_t>(window)); }
 
 WPARAM ActivateParam(WORD state, bool minimized) {
     return static_cast<WPARAM>(MAKELONG(state, minimized ? 1 : 0));

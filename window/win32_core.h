@@ -42,7 +42,7 @@ struct WindowRecord {
 // What Win32 keeps for a process, but for its platform's part.
 struct CoreState {
     std::map<std::string, WindowClass> classes;  // keyed by lower-case name
-    int classesRegistered = 0;                     // gives each registration its atom
+    int classesRegistered = 0;                   // gives each registration its atom
     // The live windows by handle. The records are the layer's (it extends WindowRecord and
     // owns them); the core finds them here without knowing their layer.
     std::map<HWND, WindowRecord*> windows;

@@ -69,11 +69,8 @@ int ReleaseDC(HWND handle, HDC dc) {
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_NCCREATE:
-            return TRUE;
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
+        case WM_NCCREATE: return TRUE;
+        case WM_CLOSE: DestroyWindow(window); return 0;
         case WM_SYSCOMMAND:
             // Win32 uses the low four bits of a system command internally. Closing is
             // the one command offered: no layer has a system menu of its own, and
@@ -84,7 +81,6 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             if (wParam == VK_F4 && (static_cast<uint32_t>(lParam) & (1u << 29)))
                 Send(window, WM_SYSCOMMAND, kCloseCommand, 0);
             return 0;
-        default:
-            return 0;
+        default: return 0;
     }
 }

@@ -20,7 +20,9 @@ void UserClosesWindow(HWND window) {
            web_layer::HandleNumber(window));
 }
 
-void AnswerNextBox(int button) { EM_ASM({ Module['nextAnswer'] = $0; }, button); }
+void AnswerNextBox(int button) {
+    EM_ASM({ Module['nextAnswer'] = $0; }, button);
+}
 
 }  // namespace contract
 

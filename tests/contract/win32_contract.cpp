@@ -308,9 +308,7 @@ void StockHandlesAreThere() {
     EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 
-void DisplayIsGivenBack() {
-    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
-}
+void DisplayIsGivenBack() { EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL); }
 
 struct Row {
     const char* name;  // the test's name
@@ -342,8 +340,7 @@ const Row kRows[] = {
      WholeCycleInOrder},
     {"QuitComesAfterWhatIsQueued", "WM_QUIT comes after the messages already queued, once",
      QuitComesAfterWhatIsQueued},
-    {"PeekNeverWaits", "PeekMessageA returns FALSE at once when nothing is queued",
-     PeekNeverWaits},
+    {"PeekNeverWaits", "PeekMessageA returns FALSE at once when nothing is queued", PeekNeverWaits},
     {"BoxRunsTheProcedureNested",
      "a box delivers queued messages to the procedure inside MessageBoxA; WM_QUIT stays queued",
      BoxRunsTheProcedureNested},

@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
-#include "support/offscreen.h"
 #include "render/gl.h"
 #include "render/hallway_frame.h"
 #include "render/render_state.h"
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
-#include "tools/bmp_writer.h"
 #include "support/fake_platform.h"
+#include "support/offscreen.h"
 #include "support/work_dir.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ void PutPicture(const char* name, uint32_t top, uint32_t bottom) {
     ASSERT_TRUE(bmp_writer::WriteFile(std::string("pic/") + name + ".bmp", bmp_writer::Build(b)));
 }
 
-constexpr uint32_t kFloor = 0xC04020, kWall = 0x30A050, kWallTop = 0x2050C0,
-                   kRightWall = 0x806040, kLampDay = 0x909090, kLampNight = 0xF0E060;
+constexpr uint32_t kFloor = 0xC04020, kWall = 0x30A050, kWallTop = 0x2050C0, kRightWall = 0x806040,
+                   kLampDay = 0x909090, kLampNight = 0xF0E060;
 
 // Landmarks at the start position: the back wall straight ahead, the opening panel
 // through the right wall's gap, the floor below and the lamp panels above.
@@ -61,8 +61,10 @@ constexpr int kFloorX = 320, kFloorY = 440;
 constexpr int kCeilingX = 320, kCeilingY = 40;
 
 TEST_F(HallwayPixels, MissingBitmapsLeaveEverySurfaceUntexturedWhite) {
-    for (auto [x, y] : {std::pair{kBackWallX, kBackWallY}, {kOpeningX, kOpeningY},
-                        {kFloorX, kFloorY}, {kCeilingX, kCeilingY}}) {
+    for (auto [x, y] : {std::pair{kBackWallX, kBackWallY},
+                        {kOpeningX, kOpeningY},
+                        {kFloorX, kFloorY},
+                        {kCeilingX, kCeilingY}}) {
         SCOPED_TRACE(testing::Message() << x << "," << y);
         EXPECT_TRUE(IsWhite(Draw(x, y)));
     }

@@ -44,7 +44,9 @@ struct Seen {
 };
 
 std::ostream& operator<<(std::ostream& out, const Seen& seen) {
-    return out << (seen.message == WM_KEYDOWN ? "down " : seen.message == WM_KEYUP ? "up " : "? ")
+    return out << (seen.message == WM_KEYDOWN ? "down "
+                   : seen.message == WM_KEYUP ? "up "
+                                              : "? ")
                << seen.virtualKey << (seen.wasDown ? " (was down)" : "");
 }
 
@@ -64,24 +66,21 @@ std::vector<Seen> Replay(const std::vector<Step>& steps) {
         switch (step.kind) {
             case 'P':
             case 'R':
-                TrackNativeKey(tracker, NativeKey{step.kind == 'P', step.keycode, step.time, step.window},
+                TrackNativeKey(tracker,
+                               NativeKey{step.kind == 'P', step.keycode, step.time, step.window},
                                out);
                 break;
             case 'D':
-            case 'U':
-                TrackSdlKey(tracker, SdlKey(step.kind, step.keycode), out);
-                break;
-            default:
-                FlushKeys(tracker, out);
-                break;
+            case 'U': TrackSdlKey(tracker, SdlKey(step.kind, step.keycode), out); break;
+            default: FlushKeys(tracker, out); break;
         }
     }
     FlushKeys(tracker, out);  // the end of the batch
     std::vector<Seen> seen;
     for (const RoutedKey& routed : out) {
         uint32_t lParam = static_cast<uint32_t>(routed.key.lParam);
-        seen.push_back({routed.key.message, routed.key.wParam, (lParam & (1u << 30)) != 0,
-                        routed.window});
+        seen.push_back(
+            {routed.key.message, routed.key.wParam, (lParam & (1u << 30)) != 0, routed.window});
     }
     return seen;
 }
@@ -100,33 +99,40 @@ struct SequenceCase {
 };
 
 const SequenceCase kCases[] = {
-    {"a press and a release", {{'P', R, 10, W}, {'D', R}, {'R', R, 20, W}, {'U', R}},
+    {"a press and a release",
+     {{'P', R, 10, W}, {'D', R}, {'R', R, 20, W}, {'U', R}},
      {kRightDown, kRightUp}},
     // Focus lost (another window, minimised, destroyed, a box): SDL's reset burst.
     {"SDL's release on focus loss reaches nobody",
-     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}}, {kRightDown}},
+     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}},
+     {kRightDown}},
     {"the real release SDL drops after its reset still comes",
-     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}, {'R', R, 30, W}}, {kRightDown, kRightUp}},
+     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}, {'R', R, 30, W}},
+     {kRightDown, kRightUp}},
     {"released in a new window: the key-up goes there",
      {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}, {'R', R, 30, kNewWindow}},
      {kRightDown, {WM_KEYUP, VK_RIGHT, true, kNewWindow}}},
-    {"SDL's reset with several keys held", {{'P', R, 10, W}, {'D', R}, {'P', U, 11, W}, {'D', U},
-                                            {'O'}, {'U', R}, {'U', U}},
+    {"SDL's reset with several keys held",
+     {{'P', R, 10, W}, {'D', R}, {'P', U, 11, W}, {'D', U}, {'O'}, {'U', R}, {'U', U}},
      {kRightDown, {WM_KEYDOWN, VK_UP, false, kWindow}}},
     // Auto-repeat, with and without the server's detectable repeat.
-    {"repeated presses", {{'P', R, 10, W}, {'D', R}, {'P', R, 40, W}, {'D', R}, {'P', R, 70, W}, {'D', R}},
+    {"repeated presses",
+     {{'P', R, 10, W}, {'D', R}, {'P', R, 40, W}, {'D', R}, {'P', R, 70, W}, {'D', R}},
      {kRightDown, kRightRepeat, kRightRepeat}},
     {"a release and a press at one time are a repeat",
-     {{'P', R, 10, W}, {'D', R}, {'R', R, 40, W}, {'P', R, 40, W}, {'D', R}}, {kRightDown, kRightRepeat}},
+     {{'P', R, 10, W}, {'D', R}, {'R', R, 40, W}, {'P', R, 40, W}, {'D', R}},
+     {kRightDown, kRightRepeat}},
     {"a release and a later press are two keystrokes",
      {{'P', R, 10, W}, {'D', R}, {'R', R, 40, W}, {'U', R}, {'P', R, 41, W}, {'D', R}},
      {kRightDown, kRightUp, kRightDown}},
     {"a repeat after SDL's reset says the key was down",
-     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'P', R, 40, W}, {'D', R}}, {kRightDown, kRightRepeat}},
+     {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'P', R, 40, W}, {'D', R}},
+     {kRightDown, kRightRepeat}},
     // Keys SDL reports that the server did not give our windows.
     {"SDL's press for a key held on gaining the focus", {{'O'}, {'D', R}}, {}},
     {"pressed elsewhere, released here with SDL's key-up",
-     {{'O'}, {'D', R}, {'R', R, 40, W}, {'U', R}}, {kRightUp}},
+     {{'O'}, {'D', R}, {'R', R, 40, W}, {'U', R}},
+     {kRightUp}},
     {"pressed elsewhere, released here unknown to SDL", {{'R', R, 40, W}}, {}},
     {"a press SDL does not report makes nothing", {{'P', R, 10, W}, {'O'}}, {}},
 };

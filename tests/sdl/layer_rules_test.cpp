@@ -141,6 +141,7 @@ TEST(DisplayMode, OfferedSizeAndADepthTheScreenHolds) {
     heightOnly.dmFields = DM_PELSHEIGHT;
     DEVMODEA noDepth = ModeRequest(640, 480, 12);
     noDepth.dmFields &= ~DM_BITSPERPEL;
+    // clang-format off
     const ModeCase cases[] = {
         {"640x480 screen", ModeRequest(640, 480, 16), {{640, 480}}, {640, 480}, 32,
          DISP_CHANGE_SUCCESSFUL},
@@ -159,6 +160,7 @@ TEST(DisplayMode, OfferedSizeAndADepthTheScreenHolds) {
          DISP_CHANGE_SUCCESSFUL},
         {"no modes at all", ModeRequest(640, 480, 16), {}, {640, 480}, 32, DISP_CHANGE_BADMODE},
     };
+    // clang-format on
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DisplayModeVerdict(c.request, c.offered, c.desktop, c.screenBits), c.verdict);

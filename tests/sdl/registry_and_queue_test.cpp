@@ -52,8 +52,8 @@ TEST(WindowClasses, UnusableRegistrationsFail) {
     EXPECT_EQ(RegisterClassA(&noProc), 0);
     EXPECT_EQ(RegisterClassA(nullptr), 0);
     EXPECT_FALSE(UnregisterClassA("NeverRegistered", GetModuleHandleA(nullptr)));
-    EXPECT_EQ(CreateWindowExA(0, "NeverRegistered", "t", WS_POPUP, 0, 0, 64, 64, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), nullptr),
+    EXPECT_EQ(CreateWindowExA(0, "NeverRegistered", "t", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr),
               nullptr);
 }
 

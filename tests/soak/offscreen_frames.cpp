@@ -10,15 +10,15 @@
 #include <filesystem>
 #include <string>
 
-#include "support/offscreen.h"
 #include "render/gl.h"
 #include "render/hallway_frame.h"
 #include "render/render_state.h"
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
-#include "tools/bmp_writer.h"
 #include "support/fake_platform.h"
+#include "support/offscreen.h"
 #include "support/work_dir.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 

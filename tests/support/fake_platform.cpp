@@ -197,9 +197,7 @@ LRESULT SendOwn(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     return CallProcedure(window, m);
 }
 
-WPARAM HandleParam(HWND window) {
-    return static_cast<WPARAM>(reinterpret_cast<uintptr_t>(window));
-}
+WPARAM HandleParam(HWND window) { return static_cast<WPARAM>(reinterpret_cast<uintptr_t>(window)); }
 
 void Focus(HWND window) {
     const HWND previous = fake.focus;
@@ -214,7 +212,8 @@ void Activate(HWND window) {
     if (!fake.ownMessages || fake.active == window) return;
     const HWND previous = fake.active;
     fake.active = window;
-    if (previous) SendOwn(previous, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(HandleParam(window)));
+    if (previous)
+        SendOwn(previous, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(HandleParam(window)));
     SendOwn(window, WM_ACTIVATE, WA_ACTIVE, static_cast<LPARAM>(HandleParam(previous)));
     Focus(window);
 }
@@ -269,20 +268,13 @@ std::string NameOf(const void* handle) {
     if (!handle) return "null";
     const std::string number = std::to_string(NumberOf(handle));
     switch (KindOf(handle)) {
-        case kWindow:
-            return "hwnd" + number;
-        case kDc:
-            return "hdc" + number;
-        case kContext:
-            return "hglrc" + number;
-        case kInstance:
-            return "hinstance";
-        case kIcon:
-            return "icon" + number;
-        case kCursor:
-            return "cursor" + number;
-        default:
-            return "?" + Hex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+        case kWindow: return "hwnd" + number;
+        case kDc: return "hdc" + number;
+        case kContext: return "hglrc" + number;
+        case kInstance: return "hinstance";
+        case kIcon: return "icon" + number;
+        case kCursor: return "cursor" + number;
+        default: return "?" + Hex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
     }
 }
 
@@ -314,8 +306,7 @@ void QueueThreadMessage(UINT message, WPARAM wParam) {
     fake.queue.push_back({QueueEntry::Kind::ThreadMessage, {message, wParam, 0}, {}});
 }
 void QueueIdle(int passes) {
-    for (int i = 0; i < passes; ++i)
-        fake.queue.push_back({QueueEntry::Kind::Idle, {0, 0, 0}, {}});
+    for (int i = 0; i < passes; ++i) fake.queue.push_back({QueueEntry::Kind::Idle, {0, 0, 0}, {}});
 }
 void QueueAction(std::function<void()> action) {
     fake.queue.push_back({QueueEntry::Kind::Action, {0, 0, 0}, std::move(action)});
@@ -490,8 +481,9 @@ BOOL ShowWindow(HWND window, int command) {
     Activate(window);
     if (fake.ownMessages && fake.shown.insert(window).second && LiveWindow(window)) {
         const RECT frame = FrameInsets(w->style, w->menu != nullptr);
-        SendOwn(window, WM_SIZE, SIZE_RESTORED,
-                MAKELONG(w->width - frame.left - frame.right, w->height - frame.top - frame.bottom));
+        SendOwn(
+            window, WM_SIZE, SIZE_RESTORED,
+            MAKELONG(w->width - frame.left - frame.right, w->height - frame.top - frame.bottom));
     }
     return wasVisible ? TRUE : FALSE;
 }
@@ -606,8 +598,7 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
         const QueueEntry entry = fake.queue.front();
         if (remove) fake.queue.pop_front();
         HWND target = nullptr;
-        if (entry.kind == QueueEntry::Kind::WindowMessage)
-            target = NewestLiveWindow();
+        if (entry.kind == QueueEntry::Kind::WindowMessage) target = NewestLiveWindow();
         return HandOut(msg, target, entry.message);
     }
     // As on Win32, the quit message comes out once no other message is ahead of it.

@@ -7,8 +7,7 @@
 OffscreenContext::OffscreenContext(int width, int height)
     : buffer_(size_t(width) * height * 4), width_(width), height_(height) {
     context_ = OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr);
-    ok_ = context_ &&
-          OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, width, height);
+    ok_ = context_ && OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, width, height);
     OSMesaPixelStore(OSMESA_Y_UP, 0);  // row 0 is the top row, as on screen
 }
 

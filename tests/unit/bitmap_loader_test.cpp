@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "render/bitmap_loader.h"
-#include "tools/bmp_writer.h"
 #include "support/fake_platform.h"
 #include "support/file_age.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ protected:
         // A directory of its own per test: the loader remembers failures by path.
         dir_ = fs::temp_directory_path() /
                ("bitmap_loader_test_" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-                "_" + std::to_string(++serial));
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
+                std::to_string(++serial));
         fs::create_directories(dir_);
     }
     void TearDown() override {
@@ -266,13 +266,14 @@ TEST_F(BitmapLoader, Rle8RunsAbsoluteRunsAndEscapes) {
     const Rgb K = kBlack;
     const Result r = LoadBytes("rle8.bmp", bmp_writer::Build(b));
     ASSERT_TRUE(r.loaded);
-    EXPECT_EQ(r.rgb, BottomUp(5, {K, K, K, K, K,          // top row
-                                  K, K, K, p[3], p[3],    //
-                                  p[2], K, K, K, K,       //
+    EXPECT_EQ(r.rgb, BottomUp(5, {K,    K,    K,    K,    K,     // top row
+                                  K,    K,    K,    p[3], p[3],  //
+                                  p[2], K,    K,    K,    K,     //
                                   p[1], p[1], p[2], p[3], p[0]}));
 }
 
 TEST_F(BitmapLoader, Rle4AlternatingRunsAndPaddedAbsoluteRuns) {
+    // clang-format off
     const Bitmap b = RleBitmap(4, 5, 3,
                                {
                                    5, 0x12,                    // P1 P2 P1 P2 P1
@@ -282,6 +283,7 @@ TEST_F(BitmapLoader, Rle4AlternatingRunsAndPaddedAbsoluteRuns) {
                                    3, 0xFF,                    // P15 x 3, then early end
                                    0, 1,
                                });
+    // clang-format on
     const auto& p = b.palette;
     const Result r = LoadBytes("rle4.bmp", bmp_writer::Build(b));
     ASSERT_TRUE(r.loaded);
@@ -304,13 +306,13 @@ Bitmap FieldsBitmap(uint16_t bitCount, std::array<uint32_t, 3> masks,
 
 TEST_F(BitmapLoader, BitFields565) {
     // Red 31 and 16, green 63, 32 and 1, blue 31 and 1: rounded, not bit-shifted.
-    const Bitmap b = FieldsBitmap(16, {0xF800, 0x07E0, 0x001F},
-                                  {0xF800, 0x07E0, 0x001F, 31u << 11 | 32u << 5 | 1,
-                                   16u << 11 | 1u << 5});
+    const Bitmap b =
+        FieldsBitmap(16, {0xF800, 0x07E0, 0x001F},
+                     {0xF800, 0x07E0, 0x001F, 31u << 11 | 32u << 5 | 1, 16u << 11 | 1u << 5});
     const Result r = LoadBytes("565.bmp", bmp_writer::Build(b));
     ASSERT_TRUE(r.loaded);
-    EXPECT_EQ(r.rgb, BottomUp(5, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 130, 8},
-                                  {132, 4, 0}}));
+    EXPECT_EQ(r.rgb,
+              BottomUp(5, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 130, 8}, {132, 4, 0}}));
 
     // A 16-bit pixel is two bytes: mask bits above them see nothing of the next pixel.
     const Bitmap wide = FieldsBitmap(16, {0xFF0000, 0xFF00, 0xFF}, {0x1234, 0xFFFF, 0x5678});
@@ -356,10 +358,12 @@ TEST_F(BitmapLoader, ToleratedIrregularities) {
          [](Bitmap& b) {
              b.palette.resize(3);
              b.colorsUsed = 3;
-         }, nullptr,
+         },
+         nullptr,
          {p[0], p[1], p[2], K, K, K}},
         {"table cut short by the pixel offset",
-         [](Bitmap& b) { b.palette.resize(2); }, nullptr,
+         [](Bitmap& b) { b.palette.resize(2); },
+         nullptr,
          {p[0], p[1], K, K, K, K}},
         {"colours used beyond 2^bits", [](Bitmap& b) { b.colorsUsed = 0x12341234; }, nullptr,
          Lookup(p, indices)},
@@ -367,11 +371,11 @@ TEST_F(BitmapLoader, ToleratedIrregularities) {
          [](Bitmap& b) {
              b.headerSize = 12;
              b.palette.resize(4);
-         }, nullptr,
+         },
+         nullptr,
          {p[0], p[1], p[2], p[3], K, K}},
-        {"last row without its padding",
-         nullptr, [](std::vector<uint8_t>& f) { f.resize(f.size() - 1); },
-         Lookup(p, indices)},
+        {"last row without its padding", nullptr,
+         [](std::vector<uint8_t>& f) { f.resize(f.size() - 1); }, Lookup(p, indices)},
         {"file size and image size fields ignored", nullptr,
          [](std::vector<uint8_t>& f) {
              bmp_writer::Put32(f, bmp_writer::kFileSizeField, 7);
@@ -409,8 +413,7 @@ std::vector<uint8_t> Good24() {
     return bmp_writer::Build(b);
 }
 
-std::vector<uint8_t> Rle8File(std::vector<uint8_t> stream, int32_t width = 4,
-                              int32_t height = 2) {
+std::vector<uint8_t> Rle8File(std::vector<uint8_t> stream, int32_t width = 4, int32_t height = 2) {
     return bmp_writer::Build(RleBitmap(8, width, height, std::move(stream)));
 }
 
@@ -461,8 +464,7 @@ TEST_F(BitmapLoader, DamagedFilesGiveOneBoxWithTheirText) {
         {"header 64", HeaderOfSize(64), kUnknown},
         {"header 16", HeaderOfSize(16), kUnknown},
         {"info header cut short", Cut(Good24(), Good24().size() - 30), kConversion},
-        {"core header cut short", Cut(HeaderOfSize(12), HeaderOfSize(12).size() - 22),
-         kConversion},
+        {"core header cut short", Cut(HeaderOfSize(12), HeaderOfSize(12).size() - 22), kConversion},
         {"two planes", With16(Good24(), kPlanesField, 2), kConversion},
         {"2 bits", twoBit, kConversion},
         {"64 bits", With16(Good24(), kBitCountField, 64), kConversion},
@@ -488,8 +490,7 @@ TEST_F(BitmapLoader, DamagedFilesGiveOneBoxWithTheirText) {
         {"pixel offset past the end", With(Good24(), kPixelOffsetField, 5000), kConversion},
         {"pixel offset inside the header", With(Good24(), kPixelOffsetField, 20), kConversion},
         {"RLE run past the row", Rle8File({5, 1, 0, 1}), kConversion},
-        {"RLE absolute run past the row", Rle8File({0, 5, 1, 2, 3, 4, 5, 0, 0, 1}),
-         kConversion},
+        {"RLE absolute run past the row", Rle8File({0, 5, 1, 2, 3, 4, 5, 0, 0, 1}), kConversion},
         {"RLE run after the last row", Rle8File({0, 0, 0, 0, 1, 1, 0, 1}), kConversion},
         {"RLE delta past the right edge", Rle8File({0, 2, 5, 0, 0, 1}), kConversion},
         {"RLE delta past the top", Rle8File({0, 2, 0, 3, 0, 1}), kConversion},

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "render/texture_slots.h"
-#include "tools/bmp_writer.h"
 #include "support/process_state.h"
 #include "support/work_dir.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ void PutPictures() {
     b.pixels.assign(16, 0x406080);
     std::filesystem::create_directories("pic");
     for (const char* name : {"try", "wall", "rightwall", "ceilinglampday", "ceilinglampnight"})
-        ASSERT_TRUE(bmp_writer::WriteFile(std::string("pic/") + name + ".bmp", bmp_writer::Build(b)));
+        ASSERT_TRUE(
+            bmp_writer::WriteFile(std::string("pic/") + name + ".bmp", bmp_writer::Build(b)));
 }
 
 // What window k (from 1) acquires and releases, as the fake logs it.

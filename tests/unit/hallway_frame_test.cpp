@@ -100,19 +100,19 @@ TEST_F(HallwayFrame, ThirteenGroupsWithTheirQuadsNormalsAndExtents) {
         float xMin, xMax, yMin, yMax, zMin, zMax;
     };
     const Expect expected[13] = {
-        {220, {0, 1, 0}, 10, -1, 1.2000002f, -1.2f, -1.2f, -10, 10},        // floor
-        {1, {0, 0, 1}, 1, -1, 1.2f, -1.2f, 1.2f, -10, -10},                 // back wall
-        {240, {1, 0, 0}, 10, -1, -1, -1.2f, 1.2000002f, -10, 10},           // left wall
-        {80, {-1, 0, 0}, 10, 1.1f, 1.1f, -1.2f, -0.39999992f, -10, 10},     // lower inner
-        {80, {-1, 0, 0}, 10, 1.2f, 1.2f, -1.2f, -0.39999992f, -10, 10},     // lower outer
-        {20, {0, 1, 0}, 10, 1.1f, 1.1999999f, -0.4f, -0.4f, -10, 10},       // sill
-        {20, {0, 1, 0}, 10, 1.1f, 1.1999999f, -1.2f, -1.2f, -10, 10},       // foot
-        {40, {-1, 0, 0}, 10, 1.1f, 1.1f, 0.8f, 1.2f, -10, 10},              // upper inner
-        {40, {-1, 0, 0}, 10, 1.2f, 1.2f, 0.8f, 1.2f, -10, 10},              // upper outer
-        {20, {0, 1, 0}, 10, 1.1f, 1.1999999f, 0.8f, 0.8f, -12, 8},          // lintel
-        {20, {0, 1, 0}, 10, 1.1f, 1.1999999f, 1.2f, 1.2f, -12, 8},          // wall top
-        {120, {1, 0, 0}, 10, 1.2f, 1.2f, -0.4f, 0.8f, -10, 10},             // opening panel
-        {4, {0, -1, 0}, 4, -1, 1.2f, 1.2f, 1.2f, -10, 10},                  // lamp panels
+        {220, {0, 1, 0}, 10, -1, 1.2000002f, -1.2f, -1.2f, -10, 10},     // floor
+        {1, {0, 0, 1}, 1, -1, 1.2f, -1.2f, 1.2f, -10, -10},              // back wall
+        {240, {1, 0, 0}, 10, -1, -1, -1.2f, 1.2000002f, -10, 10},        // left wall
+        {80, {-1, 0, 0}, 10, 1.1f, 1.1f, -1.2f, -0.39999992f, -10, 10},  // lower inner
+        {80, {-1, 0, 0}, 10, 1.2f, 1.2f, -1.2f, -0.39999992f, -10, 10},  // lower outer
+        {20, {0, 1, 0}, 10, 1.1f, 1.1999999f, -0.4f, -0.4f, -10, 10},    // sill
+        {20, {0, 1, 0}, 10, 1.1f, 1.1999999f, -1.2f, -1.2f, -10, 10},    // foot
+        {40, {-1, 0, 0}, 10, 1.1f, 1.1f, 0.8f, 1.2f, -10, 10},           // upper inner
+        {40, {-1, 0, 0}, 10, 1.2f, 1.2f, 0.8f, 1.2f, -10, 10},           // upper outer
+        {20, {0, 1, 0}, 10, 1.1f, 1.1999999f, 0.8f, 0.8f, -12, 8},       // lintel
+        {20, {0, 1, 0}, 10, 1.1f, 1.1999999f, 1.2f, 1.2f, -12, 8},       // wall top
+        {120, {1, 0, 0}, 10, 1.2f, 1.2f, -0.4f, 0.8f, -10, 10},          // opening panel
+        {4, {0, -1, 0}, 4, -1, 1.2f, 1.2f, 1.2f, -10, 10},               // lamp panels
     };
     size_t total = 0;
     for (size_t i = 0; i < 13; ++i) {
@@ -168,8 +168,8 @@ TEST_F(HallwayFrame, SteppedCoordinatesAreStoredFloats) {
 
     // Twelve opening rows, 0.1 apart, from -0.4; neighbours share edges bit for bit.
     const Group& opening = g[11];
-    for (size_t i = 0; i + 1 < 12; ++i) EXPECT_EQ(opening.vertices[i * 4 + 1].y,
-                                                  opening.vertices[(i + 1) * 4].y);
+    for (size_t i = 0; i + 1 < 12; ++i)
+        EXPECT_EQ(opening.vertices[i * 4 + 1].y, opening.vertices[(i + 1) * 4].y);
 }
 
 TEST_F(HallwayFrame, CameraClearLightingAndTextureStepsInOrder) {
@@ -198,7 +198,10 @@ TEST_F(HallwayFrame, CameraClearLightingAndTextureStepsInOrder) {
     std::vector<std::string> between;
     bool inBatch = false;
     for (const GlCall& c : calls) {
-        if (c.name == "glBegin") { between.push_back("draw"); inBatch = true; }
+        if (c.name == "glBegin") {
+            between.push_back("draw");
+            inBatch = true;
+        }
         if (c.name == "glEnd") inBatch = false;
         if (inBatch) continue;
         if (c.name == "glEnable" && c.args[0] == GL_TEXTURE_2D) between.push_back("tex on");
@@ -207,13 +210,13 @@ TEST_F(HallwayFrame, CameraClearLightingAndTextureStepsInOrder) {
         if (c.name == "glTexImage2D") between.push_back("upload");
     }
     const std::vector<std::string> steps = {
-        "tex on", "bind", "draw",                                  // floor
-        "tex on", "bind", "draw",                                  // back wall
-        "tex on", "bind", "draw",                                  // left wall
-        "tex on", "bind", "draw", "draw", "draw", "draw",          // lower right groups
-        "tex on", "bind", "draw", "draw", "draw", "draw",          // upper right groups
-        "tex off", "draw",                                         // opening panel
-        "tex on", "bind", "draw",                                  // lamp panels
+        "tex on",  "bind", "draw",                          // floor
+        "tex on",  "bind", "draw",                          // back wall
+        "tex on",  "bind", "draw",                          // left wall
+        "tex on",  "bind", "draw", "draw", "draw", "draw",  // lower right groups
+        "tex on",  "bind", "draw", "draw", "draw", "draw",  // upper right groups
+        "tex off", "draw",                                  // opening panel
+        "tex on",  "bind", "draw",                          // lamp panels
     };
     EXPECT_EQ(between, steps);
     for (const GlCall& c : gl_recorder::Only({"glBindTexture"}))

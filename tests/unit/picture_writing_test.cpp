@@ -14,10 +14,10 @@
 
 #include "render/bitmap_loader.h"
 #include "render/texture_slots.h"
-#include "tools/bmp_writer.h"
 #include "support/fake_platform.h"
 #include "support/file_age.h"
 #include "support/gl/gl_recorder.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 
@@ -37,6 +37,7 @@ TEST(BeingWritten, TheRule) {
         int64_t now;
         bool beingWritten;
     };
+    // clang-format off
     const Row rows[] = {
         {"held still", still, still, false, now, false},
         {"held still, short: damaged", still, still, true, now, false},
@@ -54,6 +55,7 @@ TEST(BeingWritten, TheRule) {
         {"whole, changed 0.2 s ago", {4000, now - kSecond / 5}, {4000, now - kSecond / 5},
          false, now, false},
     };
+    // clang-format on
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(FileBeingWritten(r.atOpen, r.atEnd, r.shortOfHeaders, r.now), r.beingWritten);
@@ -75,8 +77,8 @@ std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
 // How far the first bytes say a file reaches: all of the image, or, once the headers are
 // refused, no more than them.
 TEST(BeingWritten, HowFarTheHeadersSayTheFileReaches) {
-    const std::vector<uint8_t> four = Picture(4, 2);    // rows of 12 bytes
-    const std::vector<uint8_t> three = Picture(3, 2);   // rows of 9 bytes, padded to 12
+    const std::vector<uint8_t> four = Picture(4, 2);   // rows of 12 bytes
+    const std::vector<uint8_t> three = Picture(3, 2);  // rows of 9 bytes, padded to 12
     std::vector<uint8_t> notBm = four;
     notBm[0] = 'P';
     std::vector<uint8_t> longHeader = four;
@@ -127,8 +129,8 @@ protected:
         static int serial = 0;
         dir_ = fs::temp_directory_path() /
                ("picture_writing_test_" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-                "_" + std::to_string(++serial));
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
+                std::to_string(++serial));
         fs::create_directories(dir_);
         path_ = (dir_ / "try.bmp").string();
     }

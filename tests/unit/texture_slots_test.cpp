@@ -9,18 +9,17 @@
 #include "render/hallway_frame.h"
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
-#include "tools/bmp_writer.h"
 #include "support/fake_platform.h"
 #include "support/file_age.h"
 #include "support/gl/gl_recorder.h"
 #include "support/work_dir.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPictures[] = {"try", "wall", "rightwall", "ceilinglampday",
-                                 "ceilinglampnight"};
+const char* const kPictures[] = {"try", "wall", "rightwall", "ceilinglampday", "ceilinglampnight"};
 
 // A solid picture of one colour: the recorded upload hash tells the files apart.
 std::vector<uint8_t> SolidBitmap(int width, int height, uint32_t rgb) {
@@ -111,14 +110,13 @@ TEST_F(TextureSlots, EachGroupShowsTheBitmapLoadedJustBeforeIt) {
         for (size_t i = 0; i < calls.size(); ++i) {
             if (calls[i].name != "glTexImage2D") continue;
             ++uploads;
-            EXPECT_EQ(calls[i].args,
-                      (std::vector<double>{GL_TEXTURE_2D, 0, 3, 4, 4, 0, GL_RGB,
-                                           GL_UNSIGNED_BYTE, calls[i].args[8]}));
+            EXPECT_EQ(calls[i].args, (std::vector<double>{GL_TEXTURE_2D, 0, 3, 4, 4, 0, GL_RGB,
+                                                          GL_UNSIGNED_BYTE, calls[i].args[8]}));
             ASSERT_LT(i + 2, calls.size());
-            EXPECT_EQ(calls[i + 1], (GlCall{"glTexParameteri", {GL_TEXTURE_2D,
-                                                                GL_TEXTURE_MIN_FILTER, GL_NEAREST}}));
-            EXPECT_EQ(calls[i + 2], (GlCall{"glTexParameteri", {GL_TEXTURE_2D,
-                                                                GL_TEXTURE_MAG_FILTER, GL_LINEAR}}));
+            EXPECT_EQ(calls[i + 1], (GlCall{"glTexParameteri",
+                                            {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST}}));
+            EXPECT_EQ(calls[i + 2], (GlCall{"glTexParameteri",
+                                            {GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR}}));
         }
         EXPECT_EQ(uploads, 6);
     }
@@ -165,17 +163,16 @@ TEST_F(TextureSlots, RowsThatAreNotWholeWordsUploadWithByteAlignment) {
                 }
             }
         const std::vector<std::string> expected =
-            c.byteAligned ? std::vector<std::string>{"glPixelStorei", "glTexImage2D",
-                                                     "glPixelStorei"}
-                          : std::vector<std::string>{"glTexImage2D"};
+            c.byteAligned
+                ? std::vector<std::string>{"glPixelStorei", "glTexImage2D", "glPixelStorei"}
+                : std::vector<std::string>{"glTexImage2D"};
         EXPECT_EQ(names, expected);
         const auto stores = gl_recorder::Only({"glPixelStorei"});
         if (c.byteAligned) {
             EXPECT_EQ(stores[0].args[1], 1);
             EXPECT_EQ(stores[1].args[1], 4) << "the default alignment is put back";
         }
-        EXPECT_EQ(gl_recorder::Only({"glTexImage2D"})[0].args[8],
-                  UploadHash(c.width, 2, 0x102030));
+        EXPECT_EQ(gl_recorder::Only({"glTexImage2D"})[0].args[8], UploadHash(c.width, 2, 0x102030));
     }
 }
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "render/gl.h"
-#include "window/platform.h"
 #include "shell/viewer_state.h"
 #include "support/gl/gl_recorder.h"
+#include "window/platform.h"
 
 namespace {
 

@@ -64,8 +64,7 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
         Json(title).c_str(), Json(className).c_str(),
         static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)),
         static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)), Rect(outer).c_str(),
-        Rect(client).c_str(), GetForegroundWindow() == window ? "true" : "false",
-        texts.c_str());
+        Rect(client).c_str(), GetForegroundWindow() == window ? "true" : "false", texts.c_str());
     return TRUE;
 }
 

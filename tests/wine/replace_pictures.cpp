@@ -12,7 +12,8 @@
 namespace {
 
 void PutBack(const std::string& from, const std::string& to) {
-    for (int i = 0; i < 1000 && !MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING); ++i)
+    for (int i = 0; i < 1000 && !MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+         ++i)
         Sleep(1);
 }
 

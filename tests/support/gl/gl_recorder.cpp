@@ -75,10 +75,10 @@ void glClearDepth(GLclampd depth) { Record("glClearDepth", {depth}); }
 void glDepthFunc(GLenum func) { Record("glDepthFunc", {double(func)}); }
 void glHint(GLenum target, GLenum mode) { Record("glHint", {double(target), double(mode)}); }
 void glLightfv(GLenum light, GLenum pname, const GLfloat* v) {
-    const int n = pname == GL_POSITION || pname == GL_SPECULAR || pname == GL_AMBIENT ||
-                          pname == GL_DIFFUSE
-                      ? 4
-                      : 1;
+    const int n =
+        pname == GL_POSITION || pname == GL_SPECULAR || pname == GL_AMBIENT || pname == GL_DIFFUSE
+            ? 4
+            : 1;
     std::vector<double> args{double(light), double(pname)};
     for (int i = 0; i < n; ++i) args.push_back(v[i]);
     Record("glLightfv", args);
@@ -103,14 +103,13 @@ void glDeleteTextures(GLsizei n, const GLuint* names) {
 void glBindTexture(GLenum target, GLuint name) {
     Record("glBindTexture", {double(target), double(name)});
 }
-void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
-                  GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
-    const double hash =
-        pixels ? gl_recorder::PixelHash(static_cast<const unsigned char*>(pixels), w, h,
-                                        unpackAlignment)
-               : 0.0;
-    Record("glTexImage2D", {double(target), double(level), double(internal), double(w),
-                            double(h), double(border), double(format), double(type), hash});
+void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                  GLenum format, GLenum type, const GLvoid* pixels) {
+    const double hash = pixels ? gl_recorder::PixelHash(static_cast<const unsigned char*>(pixels),
+                                                        w, h, unpackAlignment)
+                               : 0.0;
+    Record("glTexImage2D", {double(target), double(level), double(internal), double(w), double(h),
+                            double(border), double(format), double(type), hash});
 }
 void glTexParameteri(GLenum target, GLenum pname, GLint param) {
     Record("glTexParameteri", {double(target), double(pname), double(param)});
