@@ -7,12 +7,15 @@ to the X server it first met, and each scenario brings its own.
 Every command here has a timeout.
 """
 
+import contextlib
 import glob
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
+import zipfile
 
 from .viewer import PROJECT_ROOT
 from .xdriver import DriverError, XServer
@@ -144,3 +147,19 @@ class WinePrefix:
             raise DriverError("expected one window titled %r, Windows reports %r"
                               % (title, [w["title"] for w in windows]))
         return found[0]
+
+
+@contextlib.contextmanager
+def unpacked_zip(zip_path, prefix):
+    """The Windows zip unpacked into a folder of its own, as a user unpacks it; gives the
+    path of its hallway.exe and removes the folder afterwards. Ends the run when there is
+    no zip or it holds no single program."""
+    if not zip_path or not os.path.exists(zip_path):
+        sys.exit("no Windows zip: run scripts/build-windows first")
+    with tempfile.TemporaryDirectory(prefix=prefix) as unpacked:
+        with zipfile.ZipFile(zip_path) as z:
+            z.extractall(unpacked)
+        exes = glob.glob(os.path.join(unpacked, "*", "hallway.exe"))
+        if len(exes) != 1:
+            sys.exit("the zip holds no single */hallway.exe")
+        yield exes[0]

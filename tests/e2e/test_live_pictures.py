@@ -12,7 +12,6 @@ Frames are counted by the viewer's opens of pic/wall.bmp (driver.soak.OpenCounte
 """
 
 import argparse
-import glob
 import os
 import shutil
 import struct
@@ -22,14 +21,13 @@ import tempfile
 import threading
 import time
 import unittest
-import zipfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
 from driver.soak import OpenCounter, viewer_pid, wait_frames
 from driver.viewer import FIRST_TITLE, START_CAPTION, differs
-from driver.wine import WinePrefix, default_compiler, default_zip
+from driver.wine import WinePrefix, default_compiler, default_zip, unpacked_zip
 
 LOADER_CAPTION = "Error"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -209,20 +207,13 @@ def wine_main(rest):
     parser.add_argument("--compiler", default=default_compiler())
     parser.add_argument("--artifacts", default=os.path.join(hd.PROJECT_ROOT, "build", "win32", "wine-artifacts"))
     args, rest = parser.parse_known_args(rest)
-    if not args.zip or not os.path.exists(args.zip):
-        sys.exit("no Windows zip: run scripts/build-windows first")
-    with tempfile.TemporaryDirectory(prefix="hallway-win-live-") as unpacked:
-        with zipfile.ZipFile(args.zip) as z:
-            z.extractall(unpacked)
-        exes = glob.glob(os.path.join(unpacked, "*", "hallway.exe"))
-        if len(exes) != 1:
-            sys.exit("the zip holds no single */hallway.exe")
+    with unpacked_zip(args.zip, "hallway-win-live-") as exe:
         Context.wine = WinePrefix(args.compiler).create()
         Context.compiler = args.compiler
         Context.timeout = 45  # Wine's first start of a program takes seconds
         try:
-            hd.Config.binary = exes[0]
-            hd.Config.cwd = os.path.dirname(exes[0])
+            hd.Config.binary = exe
+            hd.Config.cwd = os.path.dirname(exe)
             hd.Config.prefix = ["wine"]
             hd.Config.env = Context.wine.env
             hd.Config.no_key = "n"

@@ -8,18 +8,15 @@ The program runs from the unpacked zip in a throw-away prefix (tests/driver/wine
 """
 
 import argparse
-import glob
 import os
 import sys
-import tempfile
 import unittest
-import zipfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
 from driver.soak import assert_nothing_grew, soak
-from driver.wine import WinePrefix, default_compiler, default_zip
+from driver.wine import WinePrefix, default_compiler, default_zip, unpacked_zip
 
 
 class WineSoak(unittest.TestCase):
@@ -35,18 +32,11 @@ def main():
     parser.add_argument("--compiler", default=default_compiler())
     parser.add_argument("--artifacts", default=os.path.join(hd.PROJECT_ROOT, "build", "win32", "wine-artifacts"))
     args, rest = parser.parse_known_args()
-    if not args.zip or not os.path.exists(args.zip):
-        sys.exit("no Windows zip: run scripts/build-windows first")
-    with tempfile.TemporaryDirectory(prefix="hallway-win-soak-") as unpacked:
-        with zipfile.ZipFile(args.zip) as z:
-            z.extractall(unpacked)
-        exes = glob.glob(os.path.join(unpacked, "*", "hallway.exe"))
-        if len(exes) != 1:
-            sys.exit("the zip holds no single */hallway.exe")
+    with unpacked_zip(args.zip, "hallway-win-soak-") as exe:
         prefix = WinePrefix(args.compiler).create()
         try:
-            hd.Config.binary = exes[0]
-            hd.Config.cwd = os.path.dirname(exes[0])
+            hd.Config.binary = exe
+            hd.Config.cwd = os.path.dirname(exe)
             hd.Config.prefix = ["wine"]
             hd.Config.env = prefix.env
             hd.Config.no_key = "n"

@@ -11,17 +11,14 @@ rectangles, the texts of the message boxes and the display's mode.
 Wine answers a Yes/No box's No with the n key and Yes with Return.
 """
 
-import glob
 import os
 import sys
-import tempfile
 import unittest
-import zipfile
 
 from driver import viewer as hd
 from driver.viewer import (ERROR_CAPTION, FIRST_TITLE, REFUSAL_CAPTION, START_CAPTION,
                             TOGGLED_TITLE, ceiling, differs)
-from driver.wine import WinePrefix, default_compiler, default_zip
+from driver.wine import WinePrefix, default_compiler, default_zip, unpacked_zip
 
 WS_POPUP = 0x80000000
 WS_VISIBLE = 0x10000000
@@ -197,16 +194,9 @@ def main():
     parser.add_argument("--compiler", default=default_compiler())
     parser.add_argument("--artifacts", default=os.path.join(hd.PROJECT_ROOT, "build", "win32", "wine-artifacts"))
     args, rest = parser.parse_known_args()
-    if not args.zip or not os.path.exists(args.zip):
-        sys.exit("no Windows zip: run scripts/build-windows first")
     Context.artifacts = os.path.abspath(args.artifacts)
-    with tempfile.TemporaryDirectory(prefix="hallway-win-app-") as unpacked:
-        with zipfile.ZipFile(args.zip) as z:
-            z.extractall(unpacked)
-        exes = glob.glob(os.path.join(unpacked, "*", "hallway.exe"))
-        if len(exes) != 1:
-            sys.exit("the zip holds no single */hallway.exe")
-        Context.app_dir = os.path.dirname(exes[0])
+    with unpacked_zip(args.zip, "hallway-win-app-") as exe:
+        Context.app_dir = os.path.dirname(exe)
         Context.prefix = WinePrefix(args.compiler).create()
         try:
             program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
