@@ -33,36 +33,44 @@ std::string MessageFor(BitmapFailure failure, const char* path) {
 // large file is given back after that load.
 struct FileBuffer {
     uint8_t* block = nullptr;  // as allocated
+    size_t allocated = 0;
     uint8_t* bytes = nullptr;  // the file's first byte, inside block
-    size_t capacity = 0;       // bytes from `bytes` on
 };
 FileBuffer fileBuffer;
 constexpr size_t kKeptBytes = size_t(64) << 20;
 
-// The headers are read first and the image after them: the image's bytes start on a
-// cache line, which the kernel's copy into the buffer needs to run at full speed.
+// The kernel's copy into the buffer runs at full speed only into a cache line's start,
+// so the first byte each read fills is placed on one.
 constexpr size_t kLine = 64;
 
 // No BMP field can point past 4 GiB; a larger file is not one.
 constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 
+// Files up to this size are read in one call: for a picture this small a second system
+// call costs more than the bytes a refused one need not have read.
+constexpr uint64_t kOneReadBytes = 256 << 10;
+
 void ReleaseLargeBuffer() {
-    if (fileBuffer.capacity <= kKeptBytes) return;
+    if (fileBuffer.allocated <= kKeptBytes) return;
     std::free(fileBuffer.block);
     fileBuffer = FileBuffer{};
 }
 
-// Makes fileBuffer hold at least wanted bytes, its first kept bytes unchanged.
-bool ReserveFileBuffer(size_t wanted, size_t kept) {
-    if (wanted <= fileBuffer.capacity) return true;
-    uint8_t* block = static_cast<uint8_t*>(std::malloc(wanted + kLine));
-    if (!block) return false;
-    const size_t pad =
-        (kLine - (reinterpret_cast<uintptr_t>(block) + kBitmapHeadBytes) % kLine) % kLine;
+// Makes fileBuffer hold at least wanted bytes with byte `lined` of the file on a cache
+// line, its first kept bytes unchanged.
+bool ReserveFileBuffer(size_t wanted, size_t lined, size_t kept) {
+    uint8_t* block = fileBuffer.block;
+    size_t allocated = fileBuffer.allocated;
+    if (wanted + kLine > allocated) {
+        allocated = wanted + kLine;
+        block = static_cast<uint8_t*>(std::malloc(allocated));
+        if (!block) return false;
+    }
+    const size_t pad = (kLine - (reinterpret_cast<uintptr_t>(block) + lined) % kLine) % kLine;
     uint8_t* bytes = block + pad;
-    if (kept) std::memcpy(bytes, fileBuffer.bytes, kept);
-    std::free(fileBuffer.block);
-    fileBuffer = FileBuffer{block, bytes, wanted};
+    if (kept && bytes != fileBuffer.bytes) std::memmove(bytes, fileBuffer.bytes, kept);
+    if (block != fileBuffer.block) std::free(fileBuffer.block);
+    fileBuffer = FileBuffer{block, allocated, bytes};
     return true;
 }
 
@@ -74,8 +82,9 @@ struct FileRead {
     bool shortOfHeaders = false;
 };
 
-// Reads the headers first and then only as far as they say the image reaches: a file
-// that its headers refuse costs no more than them, however large it is.
+// Gives the decoder the file as far as its headers say the image reaches. A large file
+// is read headers first and then only that far, so one its headers refuse costs no more
+// than them, however large it is; a small one is read whole in one call.
 void ReadBitmapFile(const PictureFile& file, FileRead* read) {
     const uint64_t fileSize = read->atOpen.size;
     if (fileSize > kLargestFile) {
@@ -83,27 +92,29 @@ void ReadBitmapFile(const PictureFile& file, FileRead* read) {
         return;
     }
     const size_t head = fileSize < kBitmapHeadBytes ? size_t(fileSize) : kBitmapHeadBytes;
-    if (!ReserveFileBuffer(kBitmapHeadBytes, 0)) {
+    const bool oneRead = fileSize <= kOneReadBytes;
+    const size_t first = oneRead ? size_t(fileSize) : head;
+    if (!ReserveFileBuffer(first > kBitmapHeadBytes ? first : kBitmapHeadBytes, oneRead ? 0 : head,
+                           0)) {
         read->failure = BitmapFailure::OutOfMemory;
         return;
     }
-    read->size = ReadPictureFile(file, fileBuffer.bytes, head);
-    const BitmapExtent extent = MeasureBitmap(fileBuffer.bytes, read->size);
+    size_t got = ReadPictureFile(file, fileBuffer.bytes, first);
+    const BitmapExtent extent = MeasureBitmap(fileBuffer.bytes, got < head ? got : head);
     read->shortOfHeaders = fileSize < extent.needed;
     // A file shorter than its headers say is refused from them alone.
     const uint64_t reach = extent.toTheEnd ? fileSize : extent.needed;
-    if (read->size == head && reach <= fileSize && reach > read->size) {
-        if (!ReserveFileBuffer(size_t(reach), read->size)) {
+    const size_t wanted = reach <= fileSize && reach > head ? size_t(reach) : head;
+    if (got == head && got < wanted) {
+        if (!ReserveFileBuffer(wanted, head, got)) {
             read->failure = BitmapFailure::OutOfMemory;
             return;
         }
-        const size_t rest = size_t(reach) - read->size;
-        read->size += ReadPictureFile(file, fileBuffer.bytes + read->size, rest);
-        if (read->size != reach) read->failure = BitmapFailure::OpenFailed;
-    } else if (read->size != head) {
-        read->failure = BitmapFailure::OpenFailed;
+        got += ReadPictureFile(file, fileBuffer.bytes + got, wanted - got);
     }
-    if (read->size == 0) read->failure = BitmapFailure::OpenFailed;  // empty: nothing to read
+    read->size = got < wanted ? got : wanted;
+    // Short of what the headers need, or empty: nothing to decode.
+    if (got < wanted || got == 0) read->failure = BitmapFailure::OpenFailed;
 }
 
 // Paths whose failure has been shown since their last successful load. The file is

@@ -532,6 +532,52 @@ TEST_F(BitmapLoader, LeftoversOfALargerFileDoNotHideTruncation) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kConversion});
 }
 
+// A file up to 256 KiB is read in one call, a larger one headers first and then only as
+// far as they say: both ways decode alike, whatever follows or is missing.
+TEST_F(BitmapLoader, SmallAndLargeFilesDecodeAlike) {
+    for (int side : {8, 320}) {
+        SCOPED_TRACE(side);
+        Bitmap b;
+        b.width = side;
+        b.height = side;
+        b.pixels.assign(size_t(side) * size_t(side), 0x336699);
+        const std::vector<uint8_t> good = bmp_writer::Build(b);
+        std::vector<uint8_t> trailing = good;
+        trailing.resize(good.size() + 4096, 0xEE);
+        std::vector<uint8_t> notBm = good;
+        notBm[0] = 'X';
+        struct Row {
+            const char* name;
+            std::vector<uint8_t> bytes;
+            const char* text;  // null: loads
+        };
+        const Row rows[] = {
+            {"whole", good, nullptr},
+            {"bytes after the image", trailing, nullptr},
+            {"cut short", Cut(good, 100), kConversion},
+            {"taller than the file", With(good, bmp_writer::kHeightField, uint32_t(side) * 2),
+             kConversion},
+            {"not BM", notBm, kUnknown},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            fake_platform::Reset();
+            const Result r = LoadBytes(std::to_string(side) + " " + row.name + ".bmp", row.bytes);
+            if (!row.text) {
+                ASSERT_TRUE(r.loaded);
+                std::vector<uint8_t> expected;
+                for (int i = 0; i < side * side; ++i)
+                    expected.insert(expected.end(), {0x33, 0x66, 0x99});
+                EXPECT_EQ(r.rgb, expected);
+                EXPECT_TRUE(fake_platform::Boxes().empty());
+            } else {
+                EXPECT_FALSE(r.loaded);
+                EXPECT_EQ(BoxTexts(), std::vector<std::string>{row.text});
+            }
+        }
+    }
+}
+
 // ---- Boxes and paths ----
 
 TEST_F(BitmapLoader, BoxIsOwnedByTheFocusWindowAndCaptionedError) {
