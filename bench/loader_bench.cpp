@@ -78,9 +78,11 @@ bool SdlRgbRead(const Case& c) {
 }
 
 // What no loader can avoid: the file's bytes read into memory once, and the output
-// written once. The buffer is kept, as an allocator hands a loader back the same block.
+// written once. The buffer is kept, as an allocator hands a loader back the same block,
+// and starts on a cache line, where the kernel's copy into it runs fastest.
 bool FloorRead(const Case& c) {
-    static std::vector<uint8_t> file;
+    static uint8_t* file = nullptr;
+    static size_t capacity = 0;
     const int fd = open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
@@ -88,21 +90,25 @@ bool FloorRead(const Case& c) {
         close(fd);
         return false;
     }
-    file.resize(size_t(st.st_size));
+    const size_t size = size_t(st.st_size);
+    if (size > capacity) {
+        std::free(file);
+        capacity = (size + 63) / 64 * 64;
+        file = static_cast<uint8_t*>(std::aligned_alloc(64, capacity));
+    }
     size_t got = 0;
-    while (got < file.size()) {
-        const ssize_t n = read(fd, file.data() + got, file.size() - got);
+    while (got < size) {
+        const ssize_t n = read(fd, file + got, size - got);
         if (n <= 0) break;
         got += size_t(n);
     }
     close(fd);
-    if (got != file.size()) return false;
+    if (got != size) return false;
     // The output written once from what was read (a file smaller than its output, a
     // compressed or low-depth one, is copied from elsewhere for as many bytes).
-    const uint8_t* from =
-        file.size() >= c.outBytes ? file.data() + (file.size() - c.outBytes) : copySource.data();
+    const uint8_t* from = size >= c.outBytes ? file + (size - c.outBytes) : copySource.data();
     std::memcpy(copyTarget.data(), from, c.outBytes);
-    asm volatile("" : : "r"(copyTarget.data()), "r"(file.data()) : "memory");
+    asm volatile("" : : "r"(copyTarget.data()), "r"(file) : "memory");
     return true;
 }
 
