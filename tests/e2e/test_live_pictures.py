@@ -139,7 +139,9 @@ class LivePictures(unittest.TestCase):
             run.answer(START_CAPTION, "no")
             win = run.wait_viewer(FIRST_TITLE)
             stop = time.monotonic() + 10
-            writer = threading.Thread(target=save_in_place, args=(floor, saves, last, stop), daemon=True)
+            stalls = []
+            writer = threading.Thread(target=save_in_place, args=(floor, saves, last, stop, stalls),
+                                      daemon=True)
             writer.start()
             while writer.is_alive():
                 # A box holds the viewer; answered, so the count shows the old fault whole.
@@ -155,7 +157,14 @@ class LivePictures(unittest.TestCase):
                                      "the floor in the last picture saved",
                                      describe=lambda img: "floor colours %r" % sorted(floor_colours(img))[:5])
             run.save(shown, "after")
-            self.assertEqual(len(boxes), 0, "boxes while the picture was saved 200 times")
+            # A half-written file left alone for the settle time is one the viewer may
+            # refuse: a box is a fault only when every save went on without such a pause.
+            if stalls:
+                print("the writer paused %s s inside %d saves" % (
+                    ", ".join("%.2f" % s for s in stalls), len(stalls)), file=sys.stderr)
+            self.assertLessEqual(len(boxes), len(stalls),
+                                 "boxes while the picture was saved 200 times, beyond saves "
+                                 "paused for the settle time")
             self.assert_no_box(run, "no box after the last save")
             self.assertEqual(run.escape(win), 0, "exit code after Escape")
 
@@ -182,23 +191,35 @@ class LivePictures(unittest.TestCase):
             self.assertEqual(run.escape(win), 0, "exit code after Escape")
 
 
-def save_in_place(path, saves, last, stop):
+# How long the viewer takes a short file for one still being written after its last
+# change (kWritingSettleNs).
+SETTLE_S = 1.0
+
+
+def save_in_place(path, saves, last, stop, stalls):
     """Saves the picture as an editor that writes in place does: truncates the file,
-    then writes it in 4 KiB pieces; every 50 ms until stop, then `last` once."""
+    then writes it in 4 KiB pieces; every 50 ms until stop, then `last` once. A save
+    in which the writer itself was held up between two pieces for the settle time or
+    longer (a starved test process) adds that pause to stalls."""
     n = 0
     while time.monotonic() < stop:
-        write_in_place(path, saves[n % len(saves)])
+        write_in_place(path, saves[n % len(saves)], stalls)
         n += 1
         time.sleep(0.05)
-    write_in_place(path, last)
+    write_in_place(path, last, stalls)
 
 
-def write_in_place(path, data):
+def write_in_place(path, data, stalls):
     with open(path, "r+b") as f:
         f.truncate(0)
+        longest, before = 0.0, time.monotonic()
         for at in range(0, len(data), 4096):
             f.write(data[at:at + 4096])
             f.flush()
+            now = time.monotonic()
+            longest, before = max(longest, now - before), now
+    if longest >= SETTLE_S:
+        stalls.append(longest)
 
 
 def wine_main(rest):
