@@ -315,7 +315,7 @@ def work_dir_with_pictures(case):
     return work
 
 
-def write_large_pictures(work, size=1024):
+def write_large_pictures(work, size=2048):
     """Replaces every picture with a large one, so that frames come slower (a held key
     moves a step a frame) and a walk stays inside the hallway while the driver acts."""
     row = bytearray()
