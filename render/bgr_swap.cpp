@@ -40,9 +40,11 @@ size_t MaskBlocks(size_t n) {
 }
 
 // Plain arrays of fixed length, which compilers turn into vector code.
-size_t SwapBlocksPortable(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t n) {
+size_t SwapBlocksPortable(const uint8_t* __restrict src, uint8_t* __restrict dst, size_t n,
+                          bool backward) {
     const size_t blocks = MaskBlocks(n);
-    for (size_t k = 0; k < blocks; ++k) {
+    for (size_t i = 0; i < blocks; ++i) {
+        const size_t k = backward ? blocks - 1 - i : i;
         const uint8_t* s = src + 48 * k;
         uint8_t* d = dst + 48 * k;
         for (int j = 0; j < 48; ++j)
@@ -56,7 +58,7 @@ size_t SwapBlocksPortable(const uint8_t* __restrict src, uint8_t* __restrict dst
 // SSE2, which every x86-64 processor and the 32-bit build's baseline have (the path of
 // older 32-bit machines without SSSE3): three unaligned loads, masked and merged, per
 // 16 bytes.
-size_t SwapBlocksSse2(const uint8_t* src, uint8_t* dst, size_t n) {
+size_t SwapBlocksSse2(const uint8_t* src, uint8_t* dst, size_t n, bool backward) {
     const size_t blocks = MaskBlocks(n);
     const __m128i* next = reinterpret_cast<const __m128i*>(kSwapMasks.fromNext);
     const __m128i* keep = reinterpret_cast<const __m128i*>(kSwapMasks.keep);
@@ -75,7 +77,8 @@ size_t SwapBlocksSse2(const uint8_t* src, uint8_t* dst, size_t n) {
             _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 2)), mp);
         return _mm_or_si128(_mm_or_si128(a, b), c);
     };
-    for (size_t k = 0; k < blocks; ++k) {
+    for (size_t i = 0; i < blocks; ++i) {
+        const size_t k = backward ? blocks - 1 - i : i;
         const uint8_t* s = src + 48 * k;
         __m128i* d = reinterpret_cast<__m128i*>(dst + 48 * k);
         _mm_storeu_si128(d, part(s, n0, k0, p0));
@@ -89,8 +92,8 @@ size_t SwapBlocksSse2(const uint8_t* src, uint8_t* dst, size_t n) {
 // aligned 16-byte parts of the 48-byte block that hold its bytes, so every byte is
 // loaded and stored once and nothing outside the block is read. Whole rows of 16 pixels
 // (128-pixel pictures) leave no tail.
-__attribute__((target("ssse3"))) size_t SwapBlocksSsse3(const uint8_t* src, uint8_t* dst,
-                                                        size_t n) {
+__attribute__((target("ssse3"))) size_t SwapBlocksSsse3(const uint8_t* src, uint8_t* dst, size_t n,
+                                                        bool backward) {
     const char z = char(0x80);  // a shuffle index that gives 0
     const __m128i a0 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, z);
     const __m128i b0 = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, 1);
@@ -100,7 +103,8 @@ __attribute__((target("ssse3"))) size_t SwapBlocksSsse3(const uint8_t* src, uint
     const __m128i b2 = _mm_setr_epi8(14, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z);
     const __m128i c2 = _mm_setr_epi8(z, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
     const size_t blocks = n / 16;
-    for (size_t k = 0; k < blocks; ++k) {
+    for (size_t i = 0; i < blocks; ++i) {
+        const size_t k = backward ? blocks - 1 - i : i;
         const __m128i* s = reinterpret_cast<const __m128i*>(src + 48 * k);
         __m128i* d = reinterpret_cast<__m128i*>(dst + 48 * k);
         const __m128i a = _mm_loadu_si128(s);
@@ -150,9 +154,20 @@ void SwapTail(const uint8_t* src, uint8_t* dst, size_t from, size_t n) {
     }
 }
 
+// NOTE: a load waits for any store still in flight whose address agrees with its own in
+// the low 12 bits (4 KiB aliasing). Converting from the first block on, with the output
+// a little way ahead of the input in those bits, makes most loads wait for the stores of
+// the blocks before; from the last block back, the same rows run clear. The other way
+// round holds for output a little way behind.
+bool SwapBackward(const uint8_t* src, const uint8_t* dst) {
+    const uintptr_t ahead =
+        (reinterpret_cast<uintptr_t>(dst) - reinterpret_cast<uintptr_t>(src)) % 4096;
+    return ahead != 0 && ahead < 2048;
+}
+
 void SwapBgrRow(const uint8_t* src, uint8_t* dst, size_t n) {
     static const SwapBlocks swapBlocks = ChooseSwapBlocks();
-    SwapTail(src, dst, swapBlocks(src, dst, n), n);
+    SwapTail(src, dst, swapBlocks(src, dst, n, SwapBackward(src, dst)), n);
 }
 
 size_t SwapVariants(const SwapVariant** variants) {

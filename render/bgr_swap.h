@@ -9,8 +9,9 @@
 // two bytes before src: a row of a file always has its headers before it.
 void SwapBgrRow(const uint8_t* src, uint8_t* dst, size_t n);
 
-// One way of converting the leading blocks of a row: gives how many pixels it did.
-using SwapBlocks = size_t (*)(const uint8_t* src, uint8_t* dst, size_t n);
+// One way of converting the leading blocks of a row, the last block first when backward
+// (the result is the same): gives how many pixels it did.
+using SwapBlocks = size_t (*)(const uint8_t* src, uint8_t* dst, size_t n, bool backward);
 
 struct SwapVariant {
     const char* name;

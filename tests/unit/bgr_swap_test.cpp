@@ -31,7 +31,7 @@ constexpr uint8_t kGuardByte = 0xA5;
 // Converts with blocks (or SwapBgrRow when null). The source is a heap buffer of exactly
 // the two bytes before the row and the row, so a read past the row shows under the
 // sanitizers; the target has guard bytes on both sides.
-std::vector<uint8_t> Convert(SwapBlocks blocks, const std::vector<uint8_t>& bgr) {
+std::vector<uint8_t> Convert(SwapBlocks blocks, bool backward, const std::vector<uint8_t>& bgr) {
     const size_t n = bgr.size() / 3;
     std::vector<uint8_t> source(2 + bgr.size(), 0xEE);
     std::copy(bgr.begin(), bgr.end(), source.begin() + 2);
@@ -39,7 +39,7 @@ std::vector<uint8_t> Convert(SwapBlocks blocks, const std::vector<uint8_t>& bgr)
     const uint8_t* src = source.data() + 2;
     uint8_t* dst = target.data() + kGuard;
     if (blocks) {
-        const size_t done = blocks(src, dst, n);
+        const size_t done = blocks(src, dst, n, backward);
         EXPECT_LE(done, n);
         SwapTail(src, dst, done, n);
     } else {
@@ -69,11 +69,14 @@ TEST(BgrSwap, EveryVariantMatchesTheScalarSwap) {
             std::printf("%s: not supported by this processor, not run\n", variants[v].name);
             continue;
         }
-        for (size_t n : kLengths) {
-            SCOPED_TRACE(n);
-            const std::vector<uint8_t> bgr = Row(n);
-            EXPECT_EQ(Convert(chosen ? nullptr : variants[v].blocks, bgr), ScalarSwap(bgr));
-        }
+        for (size_t n : kLengths)
+            for (bool backward : {false, true}) {
+                SCOPED_TRACE(std::to_string(n) +
+                             (backward ? " pixels, last block first" : " pixels"));
+                const std::vector<uint8_t> bgr = Row(n);
+                EXPECT_EQ(Convert(chosen ? nullptr : variants[v].blocks, backward, bgr),
+                          ScalarSwap(bgr));
+            }
     }
 }
 
