@@ -5,7 +5,7 @@
 //
 //   loader_bench PROJECT_DIR [ROUNDS]
 //
-// Every figure is the median over ROUNDS interleaved rounds of one load, each round
+// Every figure is the median over ROUNDS (60) interleaved rounds of one load, each round
 // timing as many loads as fill about a millisecond. The files are read from the page
 // cache, as the viewer's six loads a frame are.
 #include <SDL.h>
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string project = argv[1];
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 60;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("hallway-loader-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
