@@ -91,6 +91,13 @@ class LivePictures(unittest.TestCase):
     def assert_no_box(self, run, what):
         self.assertEqual(run.x.titles(), [FIRST_TITLE], what)
 
+    def fail_on_loader_box(self, run, what):
+        """Fails with the text of a loader's box on screen: the title alone does not
+        tell which file or failure it was."""
+        if Context.wine and LOADER_CAPTION in run.x.titles():
+            box = Context.wine.probe_window(run.x.display_name, LOADER_CAPTION)
+            self.fail("%s: the box says %r" % (what, box["texts"]))
+
     def test_a_named_pipe_as_a_picture_never_blocks(self):
         floor = os.path.join(self.pic, "try.bmp")
         os.remove(floor)
@@ -186,7 +193,10 @@ class LivePictures(unittest.TestCase):
                                   errors="replace", timeout=120)
             print("replace_pictures: " + done.stdout.strip(), file=sys.stderr)
             self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-            wait_frames(counter, counter.frames() + 20, Context.timeout, abort=run.ended)
+            try:
+                wait_frames(counter, counter.frames() + 20, Context.timeout, abort=run.ended)
+            finally:
+                self.fail_on_loader_box(run, "no box for a picture renamed or deleted")
             self.assert_no_box(run, "no box for a picture renamed or deleted")
             self.assertEqual(run.escape(win), 0, "exit code after Escape")
 
