@@ -79,6 +79,7 @@ struct FileRead {
     BitmapFailure failure = BitmapFailure::None;
     size_t size = 0;  // bytes in fileBuffer
     PictureStamp atOpen, atEnd;
+    bool cutShort = false;  // fewer bytes came than the file held at its open
     bool shortOfHeaders = false;
 };
 
@@ -113,6 +114,9 @@ void ReadBitmapFile(const PictureFile& file, FileRead* read) {
         got += ReadPictureFile(file, fileBuffer.bytes + got, wanted - got);
     }
     read->size = got < wanted ? got : wanted;
+    // Never more is wanted than the file held at its open, so a read that ends sooner
+    // met the file truncated meanwhile.
+    read->cutShort = got < wanted;
     // Short of what the headers need, or empty: nothing to decode.
     if (got < wanted || got == 0) read->failure = BitmapFailure::OpenFailed;
 }
@@ -145,9 +149,9 @@ void ReportFailure(BitmapFailure failure, const char* path) {
 
 }  // namespace
 
-bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool shortOfHeaders,
-                      int64_t now) {
-    if (atOpen.size != atEnd.size || atOpen.modified != atEnd.modified) return true;
+bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool cutShort,
+                      bool shortOfHeaders, int64_t now) {
+    if (cutShort || atOpen.size != atEnd.size || atOpen.modified != atEnd.modified) return true;
     return shortOfHeaders && now - atEnd.modified < kWritingSettleNs;
 }
 
@@ -174,7 +178,7 @@ LoadedImage* LoadBitmapImage(const char* path) {
     const bool stamped = StampPictureFile(file, &read.atEnd);
     ClosePictureFile(&file);
     const bool shortOfHeaders = read.shortOfHeaders;
-    if (!stamped || FileBeingWritten(read.atOpen, read.atEnd, shortOfHeaders,
+    if (!stamped || FileBeingWritten(read.atOpen, read.atEnd, read.cutShort, shortOfHeaders,
                                      shortOfHeaders ? PictureClockNow() : 0))
         return nullptr;
     ReportFailure(failure, path);

@@ -19,7 +19,9 @@ constexpr int64_t kWritingSettleNs = 1000000000;
 
 // True when a load's failure comes from a file caught while being written:
 // its size or modification time differ between the open (atOpen) and the end of the
-// read (atEnd), or it is shorter than its headers say (shortOfHeaders) and changed less
-// than kWritingSettleNs before now (or later than now, on a clock that disagrees).
-bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool shortOfHeaders,
-                      int64_t now);
+// read (atEnd), or the read ended before the bytes the file held at its open (cutShort:
+// a copier that rewrites it in place sets its old time back, and its size is the same
+// again by the end), or it is shorter than its headers say (shortOfHeaders) and changed
+// less than kWritingSettleNs before now (or later than now, on a clock that disagrees).
+bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool cutShort,
+                      bool shortOfHeaders, int64_t now);

@@ -33,32 +33,35 @@ TEST(BeingWritten, TheRule) {
     struct Row {
         const char* name;
         PictureStamp atOpen, atEnd;
-        bool shortOfHeaders;
+        bool cutShort, shortOfHeaders;
         int64_t now;
         bool beingWritten;
     };
     // clang-format off
     const Row rows[] = {
-        {"held still", still, still, false, now, false},
-        {"held still, short: damaged", still, still, true, now, false},
-        {"grew during the read", still, {8000, still.modified}, false, now, true},
-        {"shrank during the read", still, {0, still.modified}, false, now, true},
-        {"rewritten, same size", still, {4000, now}, false, now, true},
-        {"short, changed 0.2 s ago", {4000, now - kSecond / 5}, {4000, now - kSecond / 5}, true,
-         now, true},
+        {"held still", still, still, false, false, now, false},
+        {"held still, short: damaged", still, still, false, true, now, false},
+        {"grew during the read", still, {8000, still.modified}, false, false, now, true},
+        {"shrank during the read", still, {0, still.modified}, false, false, now, true},
+        {"rewritten, same size", still, {4000, now}, false, false, now, true},
+        {"cut short, then copied back with its old time", still, still, true, false, now, true},
+        {"short, changed 0.2 s ago", {4000, now - kSecond / 5}, {4000, now - kSecond / 5}, false,
+         true, now, true},
         {"short, changed just under the settle time ago",
-         {4000, now - kWritingSettleNs + 1}, {4000, now - kWritingSettleNs + 1}, true, now, true},
+         {4000, now - kWritingSettleNs + 1}, {4000, now - kWritingSettleNs + 1}, false, true, now,
+         true},
         {"short, changed the settle time ago", {4000, now - kWritingSettleNs},
-         {4000, now - kWritingSettleNs}, true, now, false},
+         {4000, now - kWritingSettleNs}, false, true, now, false},
         {"short, changed later than now (another clock)", {4000, now + kSecond},
-         {4000, now + kSecond}, true, now, true},
+         {4000, now + kSecond}, false, true, now, true},
         {"whole, changed 0.2 s ago", {4000, now - kSecond / 5}, {4000, now - kSecond / 5},
-         false, now, false},
+         false, false, now, false},
     };
     // clang-format on
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(FileBeingWritten(r.atOpen, r.atEnd, r.shortOfHeaders, r.now), r.beingWritten);
+        EXPECT_EQ(FileBeingWritten(r.atOpen, r.atEnd, r.cutShort, r.shortOfHeaders, r.now),
+                  r.beingWritten);
     }
 }
 
