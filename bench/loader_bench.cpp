@@ -5,7 +5,7 @@
 //
 //   loader_bench PROJECT_DIR [ROUNDS]
 //
-// Every figure is the median over ROUNDS (60) interleaved rounds of one load, each round
+// Every figure is the median over ROUNDS (200) interleaved rounds of one load, each round
 // timing as many loads as fill about a millisecond. The files are read from the page
 // cache, as the viewer's six loads a frame are.
 #include <SDL.h>
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string project = argv[1];
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 60;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 200;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("hallway-loader-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -203,10 +203,19 @@ int main(int argc, char** argv) {
             const double once = TimeOne(columns[k].read, c, 3);
             calls[k] = once <= 0 ? 1 : std::max(1, std::min(10000, int(0.001 / once)));
         }
-        std::vector<double> samples[kColumns];
-        for (int r = 0; r < rounds; ++r)
-            for (int k = 0; k < kColumns; ++k)
+        // The loader and its floor are timed next to each other in every round, in turn
+        // one first and the other, and compared round by round: whatever slows one
+        // millisecond (another program, the clock) slows the next one too.
+        std::vector<double> samples[kColumns], overFloor;
+        constexpr int kFloor = kColumns - 1;
+        for (int r = 0; r < rounds; ++r) {
+            const int pair[2] = {r % 2 ? kFloor : 0, r % 2 ? 0 : kFloor};
+            for (int k : pair) samples[k].push_back(TimeOne(columns[k].read, c, calls[k]));
+            for (int k = 1; k < kFloor; ++k)
                 samples[k].push_back(TimeOne(columns[k].read, c, calls[k]));
+            overFloor.push_back(samples[0].back() / samples[kFloor].back());
+        }
+        std::sort(overFloor.begin(), overFloor.end());
 
         double rate[kColumns];
         std::printf("%-24s %8.3f ", c.name.c_str(), c.outBytes / 1e6);
@@ -220,8 +229,9 @@ int main(int argc, char** argv) {
                 std::printf(" %15.0f", rate[k]);
         }
         const double vsStb = rate[1] > 0 ? rate[0] / rate[1] : 0;
-        // Time over the floor's time: 1 is as fast as reading and writing can be.
-        const double vsFloor = rate[kColumns - 1] / rate[0];
+        // Time over the floor's time, the median of the rounds': 1 is as fast as reading
+        // and writing can be.
+        const double vsFloor = overFloor[overFloor.size() / 2];
         if (rate[1] > 0)
             std::printf("  %9.2f", vsStb);
         else
