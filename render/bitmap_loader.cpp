@@ -174,12 +174,14 @@ LoadedImage* LoadBitmapImage(const char* path) {
         if (!shownFailures.empty()) ForgetFailure(path);
         return image;
     }
-    // Caught while being written: silent, and read again on the next frame.
+    // Caught while being written: silent, and read again on the next frame. The clock is
+    // read before the second look, so a change after it shows in the stamp: a viewer held
+    // up between the two never takes a file still being written for one left alone.
+    const int64_t now = read.shortOfHeaders ? PictureClockNow() : 0;
     const bool stamped = StampPictureFile(file, &read.atEnd);
     ClosePictureFile(&file);
-    const bool shortOfHeaders = read.shortOfHeaders;
-    if (!stamped || FileBeingWritten(read.atOpen, read.atEnd, read.cutShort, shortOfHeaders,
-                                     shortOfHeaders ? PictureClockNow() : 0))
+    if (!stamped ||
+        FileBeingWritten(read.atOpen, read.atEnd, read.cutShort, read.shortOfHeaders, now))
         return nullptr;
     ReportFailure(failure, path);
     return nullptr;
