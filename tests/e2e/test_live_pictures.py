@@ -167,11 +167,11 @@ class LivePictures(unittest.TestCase):
             # A half-written file left alone for the settle time is one the viewer may
             # refuse: a box is a fault only when every save went on without such a pause.
             if stalls:
-                print("the writer paused %s s inside %d saves" % (
+                print("the file may have held still %s s inside %d saves" % (
                     ", ".join("%.2f" % s for s in stalls), len(stalls)), file=sys.stderr)
             self.assertLessEqual(len(boxes), len(stalls),
                                  "boxes while the picture was saved 200 times, beyond saves "
-                                 "paused for the settle time")
+                                 "that may have held still for the settle time")
             self.assert_no_box(run, "no box after the last save")
             self.assertEqual(run.escape(win), 0, "exit code after Escape")
 
@@ -209,8 +209,8 @@ SETTLE_S = 1.0
 def save_in_place(path, saves, last, stop, stalls):
     """Saves the picture as an editor that writes in place does: truncates the file,
     then writes it in 4 KiB pieces; every 50 ms until stop, then `last` once. A save
-    in which the writer itself was held up between two pieces for the settle time or
-    longer (a starved test process) adds that pause to stalls."""
+    in which the file may have held still for the settle time or longer (a starved test
+    process) adds that span to stalls."""
     n = 0
     while time.monotonic() < stop:
         write_in_place(path, saves[n % len(saves)], stalls)
@@ -220,14 +220,17 @@ def save_in_place(path, saves, last, stop, stalls):
 
 
 def write_in_place(path, data, stalls):
+    # The file changes inside each call, so it may have held still from the start of
+    # one change to the end of the next: the longest such span counts, which a thread
+    # held up between a write and its clock reading cannot make look shorter.
     with open(path, "r+b") as f:
+        longest, started = 0.0, time.monotonic()
         f.truncate(0)
-        longest, before = 0.0, time.monotonic()
         for at in range(0, len(data), 4096):
+            before = time.monotonic()
             f.write(data[at:at + 4096])
             f.flush()
-            now = time.monotonic()
-            longest, before = max(longest, now - before), now
+            longest, started = max(longest, time.monotonic() - started), before
     if longest >= SETTLE_S:
         stalls.append(longest)
 
