@@ -202,8 +202,9 @@ class LivePictures(unittest.TestCase):
 
 
 # How long the viewer takes a short file for one still being written after its last
-# change (kWritingSettleNs).
-SETTLE_S = 1.0
+# change (kWritingSettleNs), less the tick by which the kernel's file times may lag the
+# clock the viewer reads.
+SETTLE_S = 1.0 - 0.01
 
 
 def save_in_place(path, saves, last, stop, stalls):
