@@ -3,20 +3,20 @@
 # (index.html), the script and the wasm, and the packed pictures (hallway.data).
 add_library(hallway_web STATIC
   ${win32_core_sources}
-  window/web_windows.cpp
-  window/web_messages.cpp
-  window/web_context.cpp
-  window/web_boxes.cpp
-  window/web_display.cpp
-  window/web_gl_context.cpp
+  window/web/windows.cpp
+  window/web/messages.cpp
+  window/web/context.cpp
+  window/web/boxes.cpp
+  window/web/display.cpp
+  window/web/gl/context.cpp
 )
 target_include_directories(hallway_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 hallway_set_flags(hallway_web)
-add_library(hallway_webgl STATIC window/web_gl.cpp window/web_gl_draw.cpp)
+add_library(hallway_webgl STATIC window/web/gl/gl.cpp window/web/gl/draw.cpp)
 target_include_directories(hallway_webgl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 hallway_set_flags(hallway_webgl)
 
-set(web_library ${CMAKE_CURRENT_SOURCE_DIR}/window/web_library.js)
+set(web_library ${CMAKE_CURRENT_SOURCE_DIR}/window/web/library.js)
 # NOTE: the browser runs the program only between its own events; asyncify lets WinMain
 # keep its loop and give the browser control inside SwapBuffers and while a dialog waits.
 set(web_layer_options
@@ -38,17 +38,17 @@ set(web_link_options ${web_layer_options}
   --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/pic@/pic
 )
 
-add_executable(hallway window/web_main.cpp)
+add_executable(hallway window/web/main.cpp)
 target_link_libraries(hallway PRIVATE hallway_core hallway_web hallway_webgl)
 target_link_options(hallway PRIVATE ${web_link_options})
 set_target_properties(hallway PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_library})
 hallway_set_flags(hallway)
-configure_file(window/web_index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
+configure_file(window/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html COPYONLY)
 
 # For the tests: the same page with the recording GL stand-in in place of the subset.
 option(HALLWAY_WEB_TESTS "Build the web tests' recording and contract pages" ON)
 if(HALLWAY_WEB_TESTS)
-  add_executable(hallway_gl_stream window/web_main.cpp tests/web/gl_stream_page.cpp
+  add_executable(hallway_gl_stream window/web/main.cpp tests/web/gl_stream_page.cpp
     tests/support/gl/gl_recorder.cpp)
   target_include_directories(hallway_gl_stream PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(hallway_gl_stream PRIVATE hallway_core hallway_web)
@@ -57,7 +57,7 @@ if(HALLWAY_WEB_TESTS)
   set_target_properties(hallway_gl_stream PROPERTIES SUFFIX ".js" OUTPUT_NAME hallway
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/gl-stream LINK_DEPENDS ${web_library})
   hallway_set_flags(hallway_gl_stream)
-  configure_file(window/web_index.html ${CMAKE_CURRENT_BINARY_DIR}/gl-stream/index.html COPYONLY)
+  configure_file(window/web/index.html ${CMAKE_CURRENT_BINARY_DIR}/gl-stream/index.html COPYONLY)
 
   # The Win32 contract table (tests/contract) on the web layer, with Debian's googletest
   # sources built for wasm.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "render/bitmap_decode.h"
-#include "window/picture_file.h"
+#include "window/files/picture_file.h"
 
 // A new image (free it with FreeLoadedImage), or null: after telling the user why in an
 // "Error" box, or silently when the file is not there, not a regular file, or being

@@ -4,7 +4,7 @@
 
 #include "render/bitmap_loader.h"
 #include "render/gl.h"
-#include "window/picture_file.h"
+#include "window/files/picture_file.h"
 
 uint32_t textureSlots[kTextureSlotCount];
 

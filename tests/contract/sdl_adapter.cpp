@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "contract/win32_contract.h"
-#include "window/sdl_layer.h"
+#include "window/sdl/layer.h"
 
 namespace {
 

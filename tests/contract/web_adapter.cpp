@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "contract/win32_contract.h"
-#include "window/web_layer.h"
+#include "window/web/layer.h"
 
 namespace contract {
 

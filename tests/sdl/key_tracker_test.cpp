@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "window/sdl_key_tracker.h"
+#include "window/sdl/key_tracker.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SDL key events as Win32 key messages: virtual-key codes, message kinds and lParam.
 #include <gtest/gtest.h>
 
-#include "window/sdl_keys.h"
+#include "window/sdl/keys.h"
 
 namespace {
 

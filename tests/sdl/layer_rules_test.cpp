@@ -2,7 +2,7 @@
 // display-mode rule, message-box layouts and message parameters.
 #include <gtest/gtest.h>
 
-#include "window/sdl_rules.h"
+#include "window/sdl/rules.h"
 
 namespace {
 

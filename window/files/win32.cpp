@@ -1,0 +1,97 @@
+#include "window/files/picture_file.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace {
+
+// FILETIME counts 100 ns steps since 1601; 1970 is this many of them later.
+constexpr int64_t kFiletimeOf1970 = 116444736000000000ll;
+
+int64_t Nanoseconds(const FILETIME& t) {
+    const int64_t ticks = int64_t(uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime);
+    return (ticks - kFiletimeOf1970) * 100;
+}
+
+HANDLE HandleOf(const PictureFile& file) { return reinterpret_cast<HANDLE>(file.handle); }
+
+// Only a file on disk is a picture: a pipe or a device could make a read wait.
+bool Stamp(HANDLE handle, PictureStamp* stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    stamp->size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    stamp->modified = Nanoseconds(info.ftLastWriteTime);
+    return true;
+}
+
+HANDLE OpenShared(const char* path) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+}  // namespace
+
+// NOTE: the runtime's fopen shares reading and writing but not deleting, and the test
+// stream stays open while the loader reads: other programs' renames and deletes were
+// refused about one time in ten. The stream is the runtime's, over a handle that
+// shares everything.
+FILE* OpenPictureStream(const char* path) {
+    const HANDLE handle = OpenShared(path);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, "r");
+    if (!stream) _close(fd);
+    return stream;
+}
+
+bool OpenPictureFile(const char* path, PictureFile* file, PictureStamp* stamp) {
+    const HANDLE handle = OpenShared(path);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (!Stamp(handle, stamp)) {
+        CloseHandle(handle);
+        return false;
+    }
+    file->handle = reinterpret_cast<intptr_t>(handle);
+    return true;
+}
+
+size_t ReadPictureFile(const PictureFile& file, uint8_t* into, size_t bytes) {
+    size_t got = 0;
+    while (got < bytes) {
+        const DWORD chunk = bytes - got > 0x40000000 ? 0x40000000 : DWORD(bytes - got);
+        DWORD n = 0;
+        if (!ReadFile(HandleOf(file), into + got, chunk, &n, nullptr) || n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
+bool StampPictureFile(const PictureFile& file, PictureStamp* stamp) {
+    return Stamp(HandleOf(file), stamp);
+}
+
+void ClosePictureFile(PictureFile* file) {
+    if (file->handle != -1) CloseHandle(HandleOf(*file));
+    file->handle = -1;
+}
+
+int64_t PictureClockNow() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return Nanoseconds(now);
+}

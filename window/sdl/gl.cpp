@@ -1,0 +1,112 @@
+// The pixel format and WGL-style rendering contexts over SDL's GL.
+//
+// NOTE: X11 fixes a window's GL visual when the native window is made, while Win32 sets
+// the pixel format after CreateWindowExA. Every window of the viewer asks for the same
+// format, so CreateWindowExA makes the native window with that one format (index 1);
+// ChoosePixelFormat then says whether a request fits it, and SetPixelFormat records the
+// choice, once per window.
+#include "window/sdl/layer.h"
+
+namespace sdl_layer {
+namespace {
+
+constexpr int kLayerFormatIndex = 1;
+constexpr int kLayerDepthBits = 16;
+
+Context* FindContext(HGLRC handle) {
+    auto& contexts = State().contexts;
+    auto it = contexts.find(handle);
+    return it == contexts.end() ? nullptr : &it->second;
+}
+
+Window* DrawableWindow(HDC dc) { return static_cast<Window*>(FindDrawableRecord(dc)); }
+
+}  // namespace
+
+void SetLayerGlAttributes() {
+    // RGBA with at least 16 colour bits, double-buffered, at least 16 depth bits, no
+    // alpha, stencil, accumulation or multisampling; sizes are minimums for GLX.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kLayerDepthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_STEREO, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    // WGL contexts share nothing unless asked to.
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+}
+
+LayerPixelFormat PixelFormatOf(const Window& window) {
+    return LayerPixelFormat{PixelBitsOf(SDL_GetWindowPixelFormat(window.sdl)), kLayerDepthBits};
+}
+
+}  // namespace sdl_layer
+
+using namespace sdl_layer;
+
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format) {
+    Window* window = FindWindowByDc(dc);
+    if (!window || !format || !window->glCapable) return 0;
+    return CanServe(*format, PixelFormatOf(*window)) ? kLayerFormatIndex : 0;
+}
+
+BOOL SetPixelFormat(HDC dc, int index, const PIXELFORMATDESCRIPTOR*) {
+    Window* window = FindWindowByDc(dc);
+    if (!window || !window->glCapable || index != kLayerFormatIndex) return FALSE;
+    // A window's pixel format is set once and for good.
+    if (window->pixelFormatSet) return FALSE;
+    window->pixelFormatSet = true;
+    return TRUE;
+}
+
+HGLRC wglCreateContext(HDC dc) {
+    Window* window = DrawableWindow(dc);
+    if (!window) return nullptr;
+    // NOTE: SDL makes a new context current at once; WGL leaves the current one as it
+    // was, so it is put back.
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_GLContext gl = SDL_GL_CreateContext(window->sdl);
+    SDL_GL_MakeCurrent(previous ? previousWindow : nullptr, previous);
+    if (!gl) return nullptr;
+    HGLRC handle = NewHandle<HGLRC>();
+    State().contexts[handle] = Context{gl};
+    return handle;
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC handle) {
+    if (!handle) {
+        if (State().videoReady) SDL_GL_MakeCurrent(nullptr, nullptr);
+        return TRUE;
+    }
+    Context* context = FindContext(handle);
+    Window* window = DrawableWindow(dc);
+    if (!context || !window) return FALSE;
+    return SDL_GL_MakeCurrent(window->sdl, context->gl) == 0 ? TRUE : FALSE;
+}
+
+BOOL wglDeleteContext(HGLRC handle) {
+    Context* context = FindContext(handle);
+    if (!context) return FALSE;
+    // SDL first makes a current context not current, as WGL does.
+    SDL_GL_DeleteContext(context->gl);
+    State().contexts.erase(handle);
+    return TRUE;
+}
+
+BOOL SwapBuffers(HDC dc) {
+    Window* window = DrawableWindow(dc);
+    // SDL swaps only the window whose context is current.
+    if (!window || SDL_GL_GetCurrentWindow() != window->sdl) return FALSE;
+    SDL_GL_SwapWindow(window->sdl);
+    return TRUE;
+}

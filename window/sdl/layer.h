@@ -1,0 +1,107 @@
+// Internal to the SDL layer: the records behind our Win32 handles and the helpers the
+// layer's files share. Nothing outside window/sdl_*.cpp and the layer's own tests
+// includes this.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "window/platform.h"
+#include "window/sdl/key_tracker.h"
+#include "window/sdl/rules.h"
+#include "window/win32/core.h"
+
+namespace sdl_layer {
+
+// The core's records and functions are the layer's own; the layer's Window and FindWindow
+// are the core's with the SDL part added.
+using namespace win32_core;
+
+// A window as Win32 keeps it, with its SDL window.
+struct Window : WindowRecord {
+    SDL_Window* sdl = nullptr;
+    Uint32 sdlId = 0;
+    bool glCapable = false;  // the native window was made with the layer's GL format
+    int ownedBoxes = 0;      // open message boxes it owns: disabled while any is
+};
+
+struct Context {
+    SDL_GLContext gl = nullptr;
+};
+
+// What the layer holds beside the core's state, in one record.
+struct LayerState {
+    std::map<HWND, Window> windows;  // the records, owned here, found through the core
+    std::map<HGLRC, Context> contexts;
+    KeyTracker keys;  // which of SDL's key events came from the server
+    // Handles are numbers from this one counter: small even numbers that fit a 32-bit
+    // message parameter (WM_SETFOCUS carries a window handle) and are never reused.
+    uintptr_t lastHandle = 0x1000;
+    std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
+    bool videoReady = false;
+    std::string videoError;                     // SDL's own words when its video could not start
+    void* screenSaverDisplay = nullptr;         // the X connection holding the saver off, if any
+    std::optional<std::string> missingDisplay;  // asked once: see MissingDisplay()
+    bool missingDisplaySaid = false;
+};
+
+LayerState& State();
+
+// Destroys every window and context and forgets all state: the layer as at process
+// start, but for SDL's video, which stays started. For tests, which run many starts in
+// one process.
+void ResetLayer();
+
+// Initialises SDL's video on first need; false when no display can be used, with SDL's
+// reason kept in videoError.
+bool EnsureVideo();
+
+// A stale handle of any kind names nothing: each new one comes from the one counter.
+template <typename Handle>
+Handle NewHandle() {
+    return reinterpret_cast<Handle>(State().lastHandle += 4);
+}
+
+Window* FindWindow(HWND handle);
+Window* FindWindowBySdlId(Uint32 id);
+Window* FindWindowByDc(HDC dc);
+
+// The core's activation, then the screen saver held off or let start to match it.
+void ActivateWithSaver(HWND window, Delivery how);
+void DeactivateWithSaver(HWND window, Delivery how);
+
+// The screen saver is held off exactly while one of our windows is active and not
+// minimised: Win32 asks only the active window whether it may start.
+void UpdateScreenSaver();
+
+// Why no X display can be reached ("" when one can, or another window system is named),
+// asked once; the first box that cannot be shown says it.
+const std::string& MissingDisplay();
+
+// Brings the window's WM_SIZE state up to date with its SDL window, reporting a change.
+void SyncWindowSize(HWND window, Delivery how);
+
+// Converts every pending SDL event into queued messages.
+void PumpSdlEvents();
+
+// Sets SDL's GL attributes to the layer's one pixel format before a window is made,
+// and tells what a window made with them offers.
+void SetLayerGlAttributes();
+LayerPixelFormat PixelFormatOf(const Window& window);
+
+// Exclusive fullscreen at the kept display mode, for the windows that cover the screen.
+bool WantsFullscreen(const Window& window);
+void ApplyDisplayMode(Window& window);
+
+// Shows or hides SDL's cursor by the Win32 display count.
+void ApplyCursor();
+
+// Shows a message box and gives the pressed button's id, as SDL_ShowMessageBox does (and
+// is, but for tests without a display, which answer the box themselves). Called on the
+// box's own thread while the modal loop runs.
+extern int (*presentMessageBox)(const SDL_MessageBoxData* data, int* button);
+
+}  // namespace sdl_layer

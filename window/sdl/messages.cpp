@@ -1,0 +1,107 @@
+// SDL's events as queued messages: keys to the window that has the focus, activation,
+// sizes and close requests.
+#include <vector>
+
+#include "window/sdl/keys.h"
+#include "window/sdl/layer.h"
+#include "window/sdl/x11/native_keys.h"
+
+namespace sdl_layer {
+namespace {
+
+POINT CursorPoint() {
+    int x = 0, y = 0;
+    if (State().videoReady) SDL_GetGlobalMouseState(&x, &y);
+    return POINT{x, y};
+}
+
+void QueueKeys(const std::vector<RoutedKey>& keys) {
+    for (const RoutedKey& routed : keys) {
+        // A window disabled by the box it owns gets no keys, as on Win32.
+        Window* window = FindWindow(routed.window);
+        if (!window || window->ownedBoxes > 0) continue;
+        const KeyMessage& key = routed.key;
+        Post(routed.window, key.message, key.wParam, key.lParam);
+    }
+}
+
+void FlushKeys() {
+    std::vector<RoutedKey> keys;
+    FlushKeys(State().keys, keys);
+    QueueKeys(keys);
+}
+
+void ConvertKey(const SDL_KeyboardEvent& event) {
+    std::vector<RoutedKey> keys;
+    TrackSdlKey(State().keys, event, keys);
+    QueueKeys(keys);
+}
+
+void ConvertNative(const SDL_SysWMEvent& event) {
+    NativeKey key;
+    if (!NativeKeyOf(event, &key)) {
+        FlushKeys();
+        return;
+    }
+    std::vector<RoutedKey> keys;
+    TrackNativeKey(State().keys, key, keys);
+    QueueKeys(keys);
+}
+
+void ConvertWindowEvent(const SDL_WindowEvent& event) {
+    Window* window = FindWindowBySdlId(event.windowID);
+    if (!window) return;  // events of a window destroyed meanwhile
+    HWND handle = window->handle;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: ActivateWithSaver(handle, Delivery::Post); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: DeactivateWithSaver(handle, Delivery::Post); break;
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+            // The window manager offers the focus; a Win32 window takes it unless it
+            // is disabled by a box it owns.
+            if (window->ownedBoxes == 0) SDL_SetWindowInputFocus(window->sdl);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: SyncWindowSize(handle, Delivery::Post); break;
+        case SDL_WINDOWEVENT_CLOSE:
+            // A disabled window's close button does nothing on Win32.
+            if (window->ownedBoxes == 0) Post(handle, WM_CLOSE, 0, 0);
+            break;
+        default: break;
+    }
+}
+
+void Convert(const SDL_Event& event) {
+    bool keyEvent = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP ||
+                    event.type == SDL_SYSWMEVENT || event.type == SDL_TEXTINPUT;
+    if (!keyEvent) FlushKeys();
+    switch (event.type) {
+        case SDL_SYSWMEVENT: ConvertNative(event.syswm); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: ConvertKey(event.key); break;
+        case SDL_WINDOWEVENT: ConvertWindowEvent(event.window); break;
+        // Text, mouse, quit and the rest have no message the viewer is offered.
+        default: break;
+    }
+}
+
+}  // namespace
+
+void PumpSdlEvents() {
+    if (!State().videoReady) return;
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        Convert(event);
+    FlushKeys();  // a release SDL did not report has nothing more to wait for
+}
+
+}  // namespace sdl_layer
+
+MSG win32_core::StampedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return MSG{window, message, wParam, lParam, SDL_GetTicks(), sdl_layer::CursorPoint()};
+}
+
+void win32_core::PumpEvents() { sdl_layer::PumpSdlEvents(); }

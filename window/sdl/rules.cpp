@@ -1,0 +1,86 @@
+#include "window/sdl/rules.h"
+
+#include <SDL_pixels.h>
+
+namespace sdl_layer {
+
+SDL_Point ClientSizeOf(int width, int height, DWORD style, bool menu) {
+    RECT frame = FrameInsets(style, menu);
+    int clientWidth = width - frame.left - frame.right;
+    int clientHeight = height - frame.top - frame.bottom;
+    // SDL refuses empty windows; Win32 would keep at least the frame, with no client.
+    return SDL_Point{clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1};
+}
+
+bool IsBorderless(DWORD style) { return !(style & (WS_CAPTION | WS_THICKFRAME)); }
+
+bool IsResizable(DWORD style) { return style & WS_THICKFRAME; }
+
+int PixelBitsOf(Uint32 sdlPixelFormat) {
+    int bytes = SDL_BYTESPERPIXEL(sdlPixelFormat);
+    int bits = SDL_BITSPERPIXEL(sdlPixelFormat);
+    return bytes * 8 > bits ? bytes * 8 : bits;
+}
+
+bool CanServe(const PIXELFORMATDESCRIPTOR& request, const LayerPixelFormat& format) {
+    constexpr DWORD kRequired = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    constexpr DWORD kServable = kRequired | PFD_DOUBLEBUFFER;
+    if ((request.dwFlags & kRequired) != kRequired || (request.dwFlags & ~kServable)) return false;
+    if (request.iPixelType != PFD_TYPE_RGBA || request.iLayerType != PFD_MAIN_PLANE) return false;
+    if (request.cColorBits > format.colorBits || request.cDepthBits > format.depthBits)
+        return false;
+    return request.cAlphaBits == 0 && request.cAccumBits == 0 && request.cAccumRedBits == 0 &&
+           request.cAccumGreenBits == 0 && request.cAccumBlueBits == 0 &&
+           request.cAccumAlphaBits == 0 && request.cStencilBits == 0 && request.cAuxBuffers == 0;
+}
+
+LONG DisplayModeVerdict(const DEVMODEA& request, const std::vector<DisplaySize>& offered,
+                        DisplaySize desktop, int screenPixelBits) {
+    if (request.dmFields & DM_BITSPERPEL) {
+        DWORD bits = request.dmBitsPerPel;
+        bool known = bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        if (!known || static_cast<int>(bits) > screenPixelBits) return DISP_CHANGE_BADMODE;
+    }
+    int width =
+        (request.dmFields & DM_PELSWIDTH) ? static_cast<int>(request.dmPelsWidth) : desktop.width;
+    int height = (request.dmFields & DM_PELSHEIGHT) ? static_cast<int>(request.dmPelsHeight)
+                                                    : desktop.height;
+    for (const DisplaySize& size : offered)
+        if (size.width == width && size.height == height) return DISP_CHANGE_SUCCESSFUL;
+    return DISP_CHANGE_BADMODE;
+}
+
+BoxLayout BoxLayoutOf(UINT type) {
+    BoxLayout layout{false, SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, {}};
+    switch (type & MB_ICONMASK) {
+        case MB_ICONSTOP: layout.flags |= SDL_MESSAGEBOX_ERROR; break;
+        case MB_ICONEXCLAMATION: layout.flags |= SDL_MESSAGEBOX_WARNING; break;
+        // SDL has no question mark: a question is information too.
+        case MB_ICONQUESTION:
+        case MB_ICONINFORMATION: layout.flags |= SDL_MESSAGEBOX_INFORMATION; break;
+        default: break;
+    }
+    constexpr Uint32 kReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    constexpr Uint32 kEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    switch (type & MB_TYPEMASK) {
+        case MB_OK:
+            // Win32 answers Escape with IDOK on a box whose only button is OK.
+            layout.buttons = {{kReturn | kEscape, IDOK, "OK"}};
+            break;
+        case MB_YESNO:
+            // Without a Cancel button Win32 ignores Escape: no button takes it.
+            layout.buttons = {{kReturn, IDYES, "Yes"}, {0, IDNO, "No"}};
+            break;
+        default: return layout;
+    }
+    layout.valid = true;
+    return layout;
+}
+
+LPARAM SizeLParam(int clientWidth, int clientHeight) { return MAKELONG(clientWidth, clientHeight); }
+
+WPARAM ActivateWParam(WORD state, bool minimized) {
+    return static_cast<WPARAM>(MAKELONG(state, minimized ? 1 : 0));
+}
+
+}  // namespace sdl_layer

@@ -1,0 +1,65 @@
+// The layer's decisions that need no display: window frames, the one pixel format,
+// the display-mode rule, message-box layouts and message parameters. Kept apart from
+// the SDL calls so that they can be tested on their own.
+#pragma once
+
+#include <SDL_messagebox.h>
+
+#include <vector>
+
+#include "window/platform.h"
+#include "window/win32/frame_metrics.h"
+
+namespace sdl_layer {
+
+// The client size CreateWindowExA gives a window whose outer size is width x height.
+// On X11 the window manager draws the real frame outside our window; the fixed metrics
+// of window/frame_metrics.h only keep AdjustWindowRectEx and CreateWindowExA exact
+// inverses of each other.
+SDL_Point ClientSizeOf(int width, int height, DWORD style, bool menu);
+
+// The window style bits that become SDL window flags.
+bool IsBorderless(DWORD style);
+bool IsResizable(DWORD style);
+
+// What the native window was made with: every window gets this one format, index 1.
+struct LayerPixelFormat {
+    int colorBits;  // the bits a pixel of the window's visual takes (see PixelBitsOf)
+    int depthBits;  // the minimum asked of GLX
+};
+
+// The bits a pixel of an SDL pixel format takes, as Win32 counts colour bits: 32 for
+// 8-bit red, green and blue stored in 32 bits, 16 for 5-6-5.
+int PixelBitsOf(Uint32 sdlPixelFormat);
+
+// True when a ChoosePixelFormat request can be served by the layer's format: RGBA,
+// double-buffered (or not asked otherwise), drawable to a window, OpenGL, no more colour
+// or depth bits than it has, and no alpha, stencil, accumulation or aux buffers.
+bool CanServe(const PIXELFORMATDESCRIPTOR& request, const LayerPixelFormat& format);
+
+struct DisplaySize {
+    int width;
+    int height;
+};
+
+// ChangeDisplaySettingsA's answer to a mode request. The display must offer the width
+// and height (a field the request leaves out keeps the desktop's); an X11 screen's depth
+// is fixed, so a colour depth of 8, 16, 24 or 32 bits is accepted when the screen's
+// pixels hold at least that many bits.
+LONG DisplayModeVerdict(const DEVMODEA& request, const std::vector<DisplaySize>& offered,
+                        DisplaySize desktop, int screenPixelBits);
+
+// A message box's SDL buttons and flags for a Win32 style. `valid` is false for a style
+// the layer cannot show (button sets other than MB_OK and MB_YESNO).
+struct BoxLayout {
+    bool valid;
+    Uint32 flags;
+    std::vector<SDL_MessageBoxButtonData> buttons;  // button ids are the Win32 results
+};
+BoxLayout BoxLayoutOf(UINT type);
+
+// Message parameters.
+LPARAM SizeLParam(int clientWidth, int clientHeight);
+WPARAM ActivateWParam(WORD state, bool minimized);
+
+}  // namespace sdl_layer

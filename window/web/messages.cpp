@@ -1,0 +1,43 @@
+// The page's input events as queued messages: keys to the window that has the focus,
+// and close requests.
+#include <emscripten.h>
+
+#include "window/web/layer.h"
+#include "window/web/page.h"
+
+namespace web_layer {
+namespace {
+
+void ConvertEvent(const int32_t event[5]) {
+    const HWND focus = Core().focusWindow;
+    switch (event[0]) {
+        case kWebKey:
+            // While a dialog is open the keyboard is the dialog's.
+            if (focus && State().openBoxes == 0)
+                Post(focus, UINT(event[1]), WPARAM(event[2]), LPARAM(event[3]));
+            break;
+        case kWebClose: {
+            const HWND window = WindowFromNumber(uint32_t(event[1]));
+            // The close request is queued, as the SDL layer queues the window manager's.
+            if (FindWindow(window)) Post(window, WM_CLOSE, 0, 0);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
+void PumpPageEvents() {
+    int32_t event[5];
+    while (web_next_event(event)) ConvertEvent(event);
+}
+
+}  // namespace web_layer
+
+// The page gives no cursor position to a program that has no mouse input.
+MSG win32_core::StampedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return MSG{window, message, wParam, lParam, static_cast<DWORD>(emscripten_get_now()), {0, 0}};
+}
+
+void win32_core::PumpEvents() { web_layer::PumpPageEvents(); }
