@@ -39,6 +39,9 @@ if(WIN32)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
     @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
@@ -56,6 +59,17 @@ else()
     configure_file(\"${CMAKE_CURRENT_LIST_DIR}/hallway.desktop.in\" \"${_desktop}\" @ONLY)
   ")
   install(FILES ${_desktop} DESTINATION share/applications)
+
+  # The licence as Debian reads it: LICENSE's terms in the machine-readable copyright
+  # format, under the name Debian gives the MIT licence (Expat). Written from LICENSE,
+  # so that the terms are kept in one place.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE _licence)
+  string(REGEX REPLACE "^.*(Permission is hereby granted)" "\\1" _terms "${_licence}")
+  string(STRIP "${_terms}" _terms)
+  string(REPLACE "\n\n" "\n.\n" _terms "${_terms}")
+  string(REPLACE "\n" "\n " HALLWAY_EXPAT_TERMS " ${_terms}")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION share/doc/hallway)
 
   set(CPACK_GENERATOR DEB TGZ)
   # Stage with DESTDIR, so that the install step above sees the package's real prefix.

@@ -53,7 +53,41 @@ def desktop_entry(path):
     return entry
 
 
+def licence_text():
+    with open(os.path.join(hd.PROJECT_ROOT, "LICENSE")) as f:
+        return f.read()
+
+
+def dep5_paragraphs(text):
+    """A machine-readable copyright file as its paragraphs, each a dict of fields whose
+    continuation lines are joined with their " ." lines as empty ones."""
+    paragraphs = []
+    for block in text.strip("\n").split("\n\n"):
+        fields, key = {}, None
+        for line in block.splitlines():
+            if line.startswith(" "):
+                fields[key] += "\n" + ("" if line == " ." else line[1:])
+            else:
+                key, value = line.split(":", 1)
+                fields[key] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
 class LinuxPackages(unittest.TestCase):
+
+    def check_documents(self, usr):
+        """The licence in Debian's copyright format, with LICENSE's own terms."""
+        with open(os.path.join(usr, "share/doc/hallway/copyright")) as f:
+            header, files, licence = dep5_paragraphs(f.read())
+        self.assertEqual(header["Format"],
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        self.assertEqual((files["Files"], files["License"]), ("*", "Expat"))
+        self.assertRegex(files["Copyright"], r"^20\d\d the Hallway developers$")
+        terms = licence["License"].split("\n", 1)
+        self.assertEqual(terms[0], "Expat")
+        self.assertTrue(licence_text().strip().endswith(terms[1].strip()), "LICENSE's terms whole")
+        self.assertIn("Permission is hereby granted", terms[1])
 
     def check_unpacked(self, root, prefix):
         """The tree unpacked at `root` holds the viewer off the PATH and a launcher on
@@ -73,6 +107,7 @@ class LinuxPackages(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(os.path.join(usr, "bin"))), ["hallway"])
         self.assertTrue(os.access(os.path.join(usr, "lib/hallway/hallway"), os.X_OK))
         self.assertEqual(set(os.listdir(os.path.join(usr, "share/hallway/pic"))), PICTURES)
+        self.check_documents(usr)
 
         launcher = root + entry["Exec"]
         with tempfile.TemporaryDirectory() as elsewhere:  # no pic/ here
@@ -184,10 +219,14 @@ class WindowsZip(unittest.TestCase):
             self.assertEqual({n[len(top) + 5:] for n in names if n.startswith(top + "/pic/")}, PICTURES)
             exe = PeImage(z.read(top + "/hallway.exe"))
             guide = z.read(top + "/README.txt").decode("ascii")
+            licence = z.read(top + "/LICENSE.txt").decode("ascii")
         # Notepad of older Windows shows only CRLF lines as lines.
-        self.assertNotIn("\n", guide.replace("\r\n", ""), "CRLF line ends")
-        for needed in ("pic\\", "Escape", "F1", "Tavrin GL", "Unknown DIB file format."):
+        for text in (guide, licence):
+            self.assertNotIn("\n", text.replace("\r\n", ""), "CRLF line ends")
+        for needed in ("pic\\", "Escape", "F1", "Tavrin GL", "Unknown DIB file format.", "MIT licence",
+                       "LICENSE.txt"):
             self.assertIn(needed, guide)
+        self.assertEqual(licence.replace("\r\n", "\n"), licence_text())
         self.assertEqual(exe.machine, 0x14C, "a 32-bit x86 program")
         self.assertEqual(exe.subsystem, 2, "the GUI subsystem: no console window")
         self.assertLessEqual(set(exe.imports), SYSTEM_DLLS, "no runtime DLLs to ship")
