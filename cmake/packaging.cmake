@@ -71,6 +71,25 @@ else()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION share/doc/hallway)
 
+  # Documentation compressed as Debian's tools compress it: the most, without the
+  # file's name and time, so that a build gives the same bytes every time.
+  set(_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${_changelog}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog
+    COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
+  add_custom_target(hallway_documents ALL DEPENDS ${_changelog})
+  install(FILES ${_changelog} DESTINATION share/doc/hallway)
+
+  # What lintian is told to accept, with the reasons, in the .deb only: below
+  # /usr/local the file would be read by nothing.
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      file(INSTALL \"${CMAKE_CURRENT_LIST_DIR}/lintian-overrides\"
+        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\" RENAME hallway)
+    endif()
+  ")
+
   set(CPACK_GENERATOR DEB TGZ)
   # Stage with DESTDIR, so that the install step above sees the package's real prefix.
   set(CPACK_SET_DESTDIR ON)
@@ -78,14 +97,20 @@ else()
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Beside the libraries the binary links (found by shlibdeps): SDL opens libGL.so.1
   # at run time, and libGL dispatches to a GLX vendor; without both no pixel format
   # is found. Mesa's vendor, or any other that provides one.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0 | libglx-vendor")
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "First-person OpenGL viewer of a short lit hallway\n Walk with the arrow keys, switch day and night with D and N, toggle\n fullscreen with F1 and leave with Escape.")
+  # The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; cpack indents these lines.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
+A short hallway drawn with OpenGL, seen as one walks along it: a tiled
+floor, plastered and panelled walls with an opening, and four ceiling
+lamps. By day the hallway is unlit; at night four lights come on.
+Walk with the arrow keys, switch day and night with D and N, toggle
+fullscreen with F1 and leave with Escape. The pictures are read on
+every frame, so a picture changed in an image editor shows at once.]=])
 endif()
 
 include(CPack)

@@ -9,6 +9,7 @@ scripts/build-windows's zip. Unpacks into temporary directories; installs nothin
 """
 
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -77,7 +78,8 @@ def dep5_paragraphs(text):
 class LinuxPackages(unittest.TestCase):
 
     def check_documents(self, usr):
-        """The licence in Debian's copyright format, with LICENSE's own terms."""
+        """The licence in Debian's copyright format, with LICENSE's own terms, and a
+        Debian changelog whose latest entry is the package's version."""
         with open(os.path.join(usr, "share/doc/hallway/copyright")) as f:
             header, files, licence = dep5_paragraphs(f.read())
         self.assertEqual(header["Format"],
@@ -88,6 +90,9 @@ class LinuxPackages(unittest.TestCase):
         self.assertEqual(terms[0], "Expat")
         self.assertTrue(licence_text().strip().endswith(terms[1].strip()), "LICENSE's terms whole")
         self.assertIn("Permission is hereby granted", terms[1])
+        with gzip.open(os.path.join(usr, "share/doc/hallway/changelog.gz"), "rt") as f:
+            latest = f.readline()
+        self.assertRegex(latest, r"^hallway \(%s\) unstable; urgency=\w+$" % re.escape(project_version()))
 
     def check_unpacked(self, root, prefix):
         """The tree unpacked at `root` holds the viewer off the PATH and a launcher on
