@@ -8,6 +8,9 @@
     wine     a throw-away 32-bit Wine prefix and its probe of Windows' own view
     browser  the web build's page served on 127.0.0.1, headless chromium over its
              DevTools protocol, and the page's dialogs, windows, keys and pictures
+    wayland  weston on a private Xvfb (Weston), its surfaces in XServer's shape
+             (WaylandScreen), and the viewer on it natively or through XWayland
+             (WaylandRun)
 
 Tests import it as `driver` with tests/ on PYTHONPATH, which CTest sets for every suite.
 """

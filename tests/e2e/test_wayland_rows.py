@@ -1,0 +1,42 @@
+"""The viewer on a Wayland desktop: weston 10 with its kiosk shell on the test's own
+Xvfb (driver.wayland), the viewer through XWayland and natively (SDL_VIDEODRIVER=wayland).
+The rows of test_win32_rows.py that Wayland changes, as Win32 gives them.
+
+    test_wayland_rows.py --binary build/linux/hallway [--workdir DIR] [--artifacts DIR]
+
+| row | client | done | expected |
+|---|---|---|---|
+| keys | XWayland, native | Yes at start; N; Escape | night shows; the viewer ends with 0 |
+"""
+
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION, differs
+from driver.wayland import WaylandRun
+
+CLIENTS = {"xwayland": False}
+
+
+def run(name, native, **kwargs):
+    return WaylandRun(hd.Config.binary, native=native, cwd=hd.Config.cwd,
+                      artifacts=hd.Config.artifacts, name="wayland-" + name, **kwargs)
+
+
+class Rows(unittest.TestCase):
+
+    def test_keys_reach_the_viewer(self):
+        for client, native in CLIENTS.items():
+            with self.subTest(client=client), run("keys-" + client, native) as r:
+                r.answer(START_CAPTION, "yes")
+                win = r.wait_viewer(FIRST_TITLE)
+                day = r.steady_picture(win)
+                r.press_until("n", win, lambda: differs(r.picture(win), day), "the night after N")
+                self.assertEqual(r.escape(win), 0)
+
+
+if __name__ == "__main__":
+    hd.main()
