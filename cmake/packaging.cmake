@@ -1,9 +1,10 @@
 # Install rules and packages for users.
 #
 # Linux: the binary in lib/hallway/, off the PATH, the pictures in share/hallway/pic,
-# and on the PATH a launcher, bin/hallway, that starts the binary in share/hallway,
-# because the program reads pic/ relative to its working directory; the menu entry
-# runs the launcher. Packages: .deb and .tar.gz (cpack in the build directory).
+# and on the PATH a launcher, bin/hallway, that starts the binary in share/hallway (or
+# in the user's copy of the pictures), because the program reads pic/ relative to its
+# working directory; the menu entry runs the launcher. The licence and the changelog
+# beside them. Packages: .deb and .tar.gz (cpack in the build directory).
 # Windows: hallway.exe with pic/ beside it, packed as a zip.
 
 set(CPACK_PACKAGE_NAME hallway)
@@ -48,7 +49,9 @@ if(WIN32)
 else()
   # The launcher finds the binary and the pictures at these places below its prefix.
   install(TARGETS hallway RUNTIME DESTINATION lib/hallway)
-  install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/hallway-launcher.sh DESTINATION bin RENAME hallway)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/hallway-launcher.sh.in ${CMAKE_CURRENT_BINARY_DIR}/hallway-launcher
+    @ONLY)
+  install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/hallway-launcher DESTINATION bin RENAME hallway)
   install(FILES ${_hallway_pictures} DESTINATION share/hallway/pic)
 
   # The entry names the launcher's absolute path, known only when installing: the

@@ -188,6 +188,40 @@ class CleanDebianInstall(unittest.TestCase):
             win = run.wait_viewer(FIRST_TITLE)  # fails on untextured walls
             self.assertEqual(run.escape(win), 0)
 
+    def test_a_user_copies_the_pictures_and_a_picture_changed_there_shows(self):
+        self.assertEqual(self.install.returncode, 0, "the install failed")
+        made = self.in_chroot("useradd", "--create-home", "walker")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        # The user's fresh login, but for the display, with the command ($0) run from
+        # the home folder.
+        ids = self.in_chroot("sh", "-c", "id -u walker; id -g walker").stdout.split()
+        login = ["setpriv", "--reuid=" + ids[0], "--regid=" + ids[1], "--init-groups", "sh", "-c",
+                 'cd /home/walker && exec env -i DISPLAY="$DISPLAY" HOME=/home/walker '
+                 'PATH=/usr/local/bin:/usr/bin:/bin "$0" "$@"']
+        folder = "/home/walker/.local/share/hallway/pic"
+        copied = self.in_chroot(*login, "hallway", "--copy-pictures")
+        self.assertEqual((copied.returncode, copied.stderr), (0, ""))
+        self.assertEqual(copied.stdout.splitlines()[-1], "hallway now reads its pictures from " + folder)
+
+        # The floor's picture made one green, as an image editor would save it.
+        floor = self.root + folder + "/try.bmp"
+        with open(floor, "rb") as f:
+            shipped = f.read()
+        self.assertEqual(len(shipped), 54 + 128 * 128 * 3, "a 128x128 24-bit bitmap")
+        with open(floor, "wb") as f:
+            f.write(shipped[:54] + bytes((30, 200, 30)) * (128 * 128))
+        green = {(30, 200, 30)}
+
+        def floor_colours(img):  # the band along the bottom of the view, all floor
+            return set(img.region(0.3, 0.85, 0.4, 0.15).samples(4))
+        with hd.HallwayRun("hallway", prefix=chroot_command(self.root, login), screen=(1024, 768),
+                           name="clean-install-user") as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)
+            run.wait_picture(win, lambda img: floor_colours(img) == green, "the user's green floor",
+                             describe=lambda img: "floor colours %r" % sorted(floor_colours(img))[:5])
+            self.assertEqual(run.escape(win), 0)
+
 
 if __name__ == "__main__":
     import argparse

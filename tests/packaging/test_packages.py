@@ -121,15 +121,6 @@ class LinuxPackages(unittest.TestCase):
                 win = run.wait_viewer(FIRST_TITLE)  # fails on untextured walls
                 self.assertEqual(run.escape(win), 0)
 
-    def test_launcher_without_its_pictures_folder_says_so(self):
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, "bin"))
-            launcher = os.path.join(root, "bin", "hallway")
-            shutil.copy(os.path.join(hd.PROJECT_ROOT, "cmake", "hallway-launcher.sh"), launcher)
-            ran = subprocess.run([launcher], capture_output=True, text=True, timeout=60)
-        self.assertEqual(ran.returncode, 1)
-        self.assertIn("share/hallway", ran.stderr)
-
     def test_deb_installs_into_usr_with_a_launcher_that_finds_the_pictures(self):
         deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
         package = subprocess.run(["dpkg-deb", "-f", deb, "Package"], check=True, capture_output=True,
@@ -153,6 +144,114 @@ class LinuxPackages(unittest.TestCase):
             subprocess.run(["tar", "-xzf", tarball, "-C", root], check=True, timeout=60)
             self.assertEqual(os.listdir(root), ["usr"], "unpacks with tar -C / as it is")
             self.check_unpacked(root, "/usr/local")
+
+
+class Launcher(unittest.TestCase):
+    """The launcher of the unpacked tarball, with a stand-in viewer that records the
+    folder it was started in and its arguments."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="hallway-launcher-")
+        self.addCleanup(shutil.rmtree, self.root)
+        tarball = one(os.path.join(DIRS["linux"], "hallway-*-Linux.tar.gz"))
+        subprocess.run(["tar", "-xzf", tarball, "-C", self.root], check=True, timeout=60)
+        self.usr = os.path.join(self.root, "usr/local")
+        self.shipped = os.path.join(self.usr, "share/hallway")
+        self.started = os.path.join(self.root, "started")
+        viewer = os.path.join(self.usr, "lib/hallway/hallway")
+        with open(viewer, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s %%s\\n" "$(pwd)" "$#" > %s\n' % self.started)
+        self.home = os.path.join(self.root, "home")
+        os.makedirs(self.home)
+
+    def launch(self, *args, **env):
+        environment = {"PATH": os.environ["PATH"], "HOME": self.home}
+        environment.update(env)
+        return subprocess.run([os.path.join(self.usr, "bin/hallway")] + list(args), env=environment,
+                              capture_output=True, text=True, timeout=60)
+
+    def started_in(self):
+        """The folder the stand-in viewer was started in, checked to have no arguments."""
+        with open(self.started) as f:
+            folder, count = f.read().split()
+        os.remove(self.started)
+        self.assertEqual(count, "0", "the viewer gets no arguments")
+        return folder
+
+    def test_options_answer_on_their_own_without_starting_the_viewer(self):
+        for args, code, out, err in (
+                (["--help"], 0, "Usage: hallway [--copy-pictures | --help | --version]\n", ""),
+                (["--version"], 0, "hallway %s\n" % project_version(), ""),
+                (["--fullscreen"], 2, "", "unknown option '--fullscreen'"),
+                (["-h"], 2, "", "unknown option '-h'"),
+                (["pic"], 2, "", "unexpected argument 'pic'"),
+                ([""], 2, "", "unexpected empty argument"),
+                (["--help", "--version"], 2, "", "one option at most")):
+            with self.subTest(args=args):
+                ran = self.launch(*args)
+                self.assertEqual(ran.returncode, code, ran.stderr)
+                if code == 0:
+                    self.assertTrue(ran.stdout.startswith(out), ran.stdout)
+                    self.assertEqual(ran.stderr, "")
+                else:
+                    self.assertEqual(ran.stdout, "")
+                    self.assertIn(err, ran.stderr)
+                    self.assertIn("hallway --help", ran.stderr, "says where to look")
+                self.assertFalse(os.path.exists(self.started), "the viewer was started")
+        usage = self.launch("--help").stdout
+        for needed in ("Escape", "F1", "--copy-pictures", self.home + "/.local/share/hallway/pic",
+                       self.shipped + "/pic"):
+            self.assertIn(needed, usage)
+
+    def test_the_users_pictures_folder_is_used_once_it_holds_pic_and_never_written_over(self):
+        data = os.path.join(self.root, "data")
+        mine = os.path.join(data, "hallway")
+        self.assertEqual(self.launch(XDG_DATA_HOME=data).returncode, 0)
+        self.assertEqual(self.started_in(), self.shipped, "no copy yet: the shipped pictures")
+
+        copied = self.launch("--copy-pictures", XDG_DATA_HOME=data)
+        self.assertEqual((copied.returncode, copied.stderr), (0, ""))
+        self.assertIn(mine + "/pic", copied.stdout.splitlines()[-1], "says where they went")
+        for name in PICTURES:
+            self.assertIn("copied " + os.path.join(mine, "pic", name), copied.stdout)
+            with open(os.path.join(mine, "pic", name), "rb") as a, \
+                    open(os.path.join(self.shipped, "pic", name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
+        self.assertFalse(os.path.exists(self.started))
+        self.assertEqual(self.launch(XDG_DATA_HOME=data).returncode, 0)
+        self.assertEqual(self.started_in(), mine)
+
+        # The user's own picture, and a link the user left, stay as they are.
+        with open(os.path.join(mine, "pic/wall.bmp"), "wb") as f:
+            f.write(b"mine")
+        os.remove(os.path.join(mine, "pic/try.bmp"))
+        os.symlink("elsewhere.bmp", os.path.join(mine, "pic/try.bmp"))
+        again = self.launch("--copy-pictures", XDG_DATA_HOME=data)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertIn("kept   " + os.path.join(mine, "pic/wall.bmp"), again.stdout)
+        with open(os.path.join(mine, "pic/wall.bmp"), "rb") as f:
+            self.assertEqual(f.read(), b"mine")
+        self.assertEqual(os.readlink(os.path.join(mine, "pic/try.bmp")), "elsewhere.bmp")
+        self.assertFalse(os.path.exists(os.path.join(mine, "pic/elsewhere.bmp")))
+
+        # Unset or relative, XDG_DATA_HOME gives way to ~/.local/share.
+        default = os.path.join(self.home, ".local/share/hallway")
+        for env in ({}, {"XDG_DATA_HOME": "data"}):
+            with self.subTest(env=env):
+                self.assertEqual(self.launch("--copy-pictures", **env).returncode, 0)
+                self.assertEqual(self.launch(**env).returncode, 0)
+                self.assertEqual(self.started_in(), default)
+                shutil.rmtree(default)
+
+    def test_launcher_without_its_pictures_folder_says_so(self):
+        shutil.rmtree(self.shipped)
+        for args, what in (([], "cannot enter"), (["--copy-pictures"], "cannot find the shipped")):
+            with self.subTest(args=args):
+                ran = self.launch(*args)
+                self.assertEqual(ran.returncode, 1)
+                self.assertIn(what, ran.stderr)
+                self.assertIn(self.shipped, ran.stderr)
+        self.assertFalse(os.path.exists(self.started))
 
 
 # Functions of the system DLLs that Windows XP does not have, by DLL: what the
