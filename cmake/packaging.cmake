@@ -3,8 +3,9 @@
 # Linux: the binary in lib/hallway/, off the PATH, the pictures in share/hallway/pic,
 # and on the PATH a launcher, bin/hallway, that starts the binary in share/hallway (or
 # in the user's copy of the pictures), because the program reads pic/ relative to its
-# working directory; the menu entry runs the launcher. The licence and the changelog
-# beside them. Packages: .deb and .tar.gz (cpack in the build directory).
+# working directory; the menu entry runs the launcher. The manual page, the licence
+# and the changelog beside them. Packages: .deb and .tar.gz (cpack in the build
+# directory).
 # Windows: hallway.exe with pic/ beside it, packed as a zip.
 
 set(CPACK_PACKAGE_NAME hallway)
@@ -81,8 +82,14 @@ else()
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog
     COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
-  add_custom_target(hallway_documents ALL DEPENDS ${_changelog})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/hallway.1.in ${CMAKE_CURRENT_BINARY_DIR}/hallway.1 @ONLY)
+  set(_manual ${CMAKE_CURRENT_BINARY_DIR}/hallway.1.gz)
+  add_custom_command(OUTPUT ${_manual}
+    COMMAND gzip -9nkf ${CMAKE_CURRENT_BINARY_DIR}/hallway.1
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/hallway.1 VERBATIM)
+  add_custom_target(hallway_documents ALL DEPENDS ${_changelog} ${_manual})
   install(FILES ${_changelog} DESTINATION share/doc/hallway)
+  install(FILES ${_manual} DESTINATION share/man/man1)
 
   # What lintian is told to accept, with the reasons, in the .deb only: below
   # /usr/local the file would be read by nothing.

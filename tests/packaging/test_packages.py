@@ -93,6 +93,28 @@ class LinuxPackages(unittest.TestCase):
         with gzip.open(os.path.join(usr, "share/doc/hallway/changelog.gz"), "rt") as f:
             latest = f.readline()
         self.assertRegex(latest, r"^hallway \(%s\) unstable; urgency=\w+$" % re.escape(project_version()))
+        for compressed in ("share/doc/hallway/changelog.gz", "share/man/man1/hallway.1.gz"):
+            with open(os.path.join(usr, compressed), "rb") as f:
+                header = f.read(10)
+            # gzip -9n: the best compression (flag 2), no file name (flag 8), no time.
+            self.assertEqual((header[3] & 8, header[4:8], header[8]), (0, bytes(4), 2), compressed)
+
+    def check_manual(self, usr):
+        """`man hallway` as installed renders at 80 columns without a warning, and
+        tells what the launcher's help does not."""
+        page = os.path.join(usr, "share/man/man1/hallway.1.gz")
+        shown = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
+                               env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="", LC_ALL="C.UTF-8"),
+                               timeout=60)
+        self.assertEqual((shown.returncode, shown.stderr), (0, ""), "renders without warnings")
+        sections = re.findall(r"^([A-Z][A-Z ]+)$", shown.stdout, re.M)
+        self.assertEqual(sections, ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "PICTURES",
+                                    "DIAGNOSTICS", "EXIT STATUS", "ENVIRONMENT", "FILES", "SEE ALSO"])
+        for needed in ("hallway - ", "Start FullScreen?", "--copy-pictures", "Escape",
+                       "~/.local/share/hallway", "Unknown DIB file format.", "SHUTDOWN ERROR",
+                       "hallway %s" % project_version()):
+            self.assertIn(needed, shown.stdout)
+        self.assertLessEqual(max(len(line) for line in shown.stdout.splitlines()), 80)
 
     def check_unpacked(self, root, prefix):
         """The tree unpacked at `root` holds the viewer off the PATH and a launcher on
@@ -113,6 +135,7 @@ class LinuxPackages(unittest.TestCase):
         self.assertTrue(os.access(os.path.join(usr, "lib/hallway/hallway"), os.X_OK))
         self.assertEqual(set(os.listdir(os.path.join(usr, "share/hallway/pic"))), PICTURES)
         self.check_documents(usr)
+        self.check_manual(usr)
 
         launcher = root + entry["Exec"]
         with tempfile.TemporaryDirectory() as elsewhere:  # no pic/ here
