@@ -1,15 +1,16 @@
-# Warnings on, and IEEE single precision kept: the hallway's loop counts and vertex
-# positions depend on every stepped float being rounded when it is stored.
-function(hallway_set_flags target)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -fno-fast-math)
-    if(HALLWAY_WERROR)
-      target_compile_options(${target} PRIVATE -Werror)
-    endif()
-    # NOTE: 32-bit x86 defaults to the x87 unit, which keeps floats in 80-bit
-    # registers across steps; SSE2 arithmetic rounds each store as x86-64 does.
-    if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86" AND NOT EMSCRIPTEN)
-      target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
-    endif()
+# What every target of ours is built with, in one interface target that each library
+# links PUBLIC (so the executables built on them get it too): warnings on, IEEE single
+# precision kept, and the project's root as the include folder ("window/platform.h").
+# The hallway's loop counts and vertex positions depend on every stepped float being
+# rounded when it is stored. Warnings become errors with CMake's own
+# CMAKE_COMPILE_WARNING_AS_ERROR (scripts/test sets it).
+add_library(hallway_flags INTERFACE)
+target_include_directories(hallway_flags INTERFACE ${PROJECT_SOURCE_DIR})
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(hallway_flags INTERFACE -Wall -Wextra -Wshadow -fno-fast-math)
+  # NOTE: 32-bit x86 defaults to the x87 unit, which keeps floats in 80-bit
+  # registers across steps; SSE2 arithmetic rounds each store as x86-64 does.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86" AND NOT EMSCRIPTEN)
+    target_compile_options(hallway_flags INTERFACE -msse2 -mfpmath=sse)
   endif()
-endfunction()
+endif()
