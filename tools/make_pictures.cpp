@@ -1,6 +1,8 @@
 // make_pictures OUTDIR [SIZE]: writes the hallway's five bitmaps (floor tiles, plaster
 // wall, wood-panelled right wall, ceiling lamp panel off and lit).
-// make_pictures --icon FILE: writes the program's icon (cmake/hallway.ico).
+// make_pictures --icon FILE.ico: writes the program's icon for Windows (cmake/hallway.ico).
+// make_pictures --icon FILE.png SIZE: writes it as one PNG of SIZE x SIZE pixels, as
+// desktops on Linux take it (the build makes them for the packages).
 //
 // Every value is computed with integer arithmetic only, so the files come out
 // byte for byte the same from any compiler, platform or floating-point unit,
@@ -616,6 +618,74 @@ std::vector<uint8_t> EncodeIco(const std::vector<IconImage>& images) {
     return out;
 }
 
+void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A PNG chunk: its length, its type and data, and the CRC of those two.
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutBig32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBig32(out, Crc32(&out[start], out.size() - start));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks: an icon is small, and the
+// bytes stay the same on every platform without a compressor to depend on.
+std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> out = {0x78, 0x01};
+    size_t at = 0;
+    do {
+        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
+        out.push_back(at + n == raw.size() ? 1 : 0);  // the last block says so
+        Put16(out, uint32_t(n));
+        Put16(out, uint32_t(~n & 0xFFFF));
+        out.insert(out.end(), raw.begin() + long(at), raw.begin() + long(at + n));
+        at += n;
+    } while (at < raw.size());
+    uint32_t a = 1, b = 0;  // Adler-32
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(out, b << 16 | a);
+    return out;
+}
+
+// PNG of 8-bit RGBA with straight alpha, each row unfiltered, rows from the top.
+std::vector<uint8_t> EncodePng(const IconImage& img) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBig32(header, uint32_t(img.size));
+    PutBig32(header, uint32_t(img.size));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters, no interlace
+    PutChunk(out, "IHDR", header);
+    const size_t rowBytes = size_t(img.size) * 4;
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < img.size; ++y) {
+        raw.push_back(0);  // no filter
+        raw.insert(raw.end(), img.rgba.begin() + long(y * rowBytes),
+                   img.rgba.begin() + long((y + 1) * rowBytes));
+    }
+    PutChunk(out, "IDAT", ZlibStored(raw));
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     const bool ok = bmp_writer::WriteFile(path, bytes);
     if (!ok) std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
@@ -625,14 +695,20 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--icon") {
+    if (argc == 3 && std::string(argv[1]) == "--icon" && EndsWith(argv[2], ".ico")) {
         // The sizes a desktop asks for from Windows XP on: lists, the desktop, large views.
         return WriteFile(argv[2], EncodeIco({MakeIcon(16), MakeIcon(32), MakeIcon(48)})) ? 0 : 1;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--icon" && EndsWith(argv[2], ".png")) {
+        const int size = std::atoi(argv[3]);
+        if (size >= 16 && size <= 1024)
+            return WriteFile(argv[2], EncodePng(MakeIcon(size))) ? 0 : 1;
     }
     if (argc == 3) kSize = std::atoi(argv[2]);
     if ((argc != 2 && argc != 3) || kSize < 16 || kSize > 1024 || (kSize & (kSize - 1))) {
         std::fprintf(stderr,
-                     "usage: make_pictures OUTDIR [SIZE]\n       make_pictures --icon FILE.ico\n");
+                     "usage: make_pictures OUTDIR [SIZE]\n       make_pictures --icon FILE.ico\n"
+                     "       make_pictures --icon FILE.png SIZE\n");
         return 2;
     }
     std::string dir = argv[1];
