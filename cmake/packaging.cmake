@@ -64,6 +64,20 @@ else()
   ")
   install(FILES ${_desktop} DESTINATION share/applications)
 
+  # The program's own icon in the sizes desktops look for in the hicolor theme, drawn
+  # by the picture tool as it draws the Windows one.
+  set(_icons)
+  foreach(size 16 32 48 64 128 256)
+    set(_icon ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/hallway.png)
+    add_custom_command(OUTPUT ${_icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
+      COMMAND make_pictures --icon ${_icon} ${size}
+      DEPENDS make_pictures VERBATIM)
+    install(FILES ${_icon} DESTINATION share/icons/hicolor/${size}x${size}/apps)
+    list(APPEND _icons ${_icon})
+  endforeach()
+  add_custom_target(hallway_icons ALL DEPENDS ${_icons})
+
   # The licence as Debian reads it: LICENSE's terms in the machine-readable copyright
   # format, under the name Debian gives the MIT licence (Expat). Written from LICENSE,
   # so that the terms are kept in one place.

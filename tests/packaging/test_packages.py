@@ -13,11 +13,13 @@ import gzip
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 import zipfile
+import zlib
 
 
 from driver import viewer as hd
@@ -52,6 +54,43 @@ def desktop_entry(path):
                 key, value = line.split("=", 1)
                 entry[key] = value
     return entry
+
+
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def png_rgba(path):
+    """An 8-bit RGBA PNG as (width, height, its rows' RGBA bytes from the top); only
+    unfiltered rows, as the picture tool writes them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise AssertionError("%s is no PNG" % path)
+    at, chunks = 8, {}
+    while at < len(data):
+        length, kind = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8:at + 8 + length]
+        crc, = struct.unpack_from(">I", data, at + 8 + length)
+        if zlib.crc32(kind + body) != crc:
+            raise AssertionError("%s: bad CRC in %r" % (path, kind))
+        chunks[kind] = chunks.get(kind, b"") + body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
+    if (depth, colour, interlace) != (8, 6, 0):
+        raise AssertionError("%s: not 8-bit RGBA without interlace" % path)
+    raw = zlib.decompress(chunks[b"IDAT"])
+    stride = 1 + width * 4
+    if len(raw) != stride * height or any(raw[y * stride] for y in range(height)):
+        raise AssertionError("%s: rows of another size, or filtered" % path)
+    return width, height, b"".join(raw[y * stride + 1:(y + 1) * stride] for y in range(height))
+
+
+def ico_rgba(image):
+    """A 32-bit image of an .ico file as its RGBA bytes from the top."""
+    width = struct.unpack_from("<i", image, 4)[0]
+    rows = [image[40 + y * width * 4:40 + (y + 1) * width * 4] for y in range(width)]
+    return b"".join(bytes(b for i in range(0, len(row), 4) for b in (row[i + 2], row[i + 1], row[i], row[i + 3]))
+                    for row in reversed(rows))
 
 
 def licence_text():
@@ -116,6 +155,21 @@ class LinuxPackages(unittest.TestCase):
             self.assertIn(needed, shown.stdout)
         self.assertLessEqual(max(len(line) for line in shown.stdout.splitlines()), 80)
 
+    def check_icons(self, usr):
+        """The icon in every size of the hicolor theme, the same drawing as the
+        Windows icon in the sizes both have."""
+        with open(os.path.join(hd.PROJECT_ROOT, "cmake", "hallway.ico"), "rb") as f:
+            windows = {w: ico_rgba(image) for (w, _, _), image in ico_images(f.read()).items()}
+        themed = glob.glob(os.path.join(usr, "share/icons/hicolor/*/apps/*"))
+        self.assertEqual(sorted(os.path.relpath(p, os.path.join(usr, "share/icons/hicolor")) for p in themed),
+                         sorted("%dx%d/apps/hallway.png" % (n, n) for n in ICON_SIZES))
+        for n in ICON_SIZES:
+            width, height, rgba = png_rgba(os.path.join(usr, "share/icons/hicolor/%dx%d/apps/hallway.png" % (n, n)))
+            self.assertEqual((width, height), (n, n))
+            self.assertLess(rgba[3], 255, "the rounded corner shows what is behind it")
+            if n in windows:
+                self.assertEqual(rgba, windows[n], "the %dx%d icon as on Windows" % (n, n))
+
     def check_unpacked(self, root, prefix):
         """The tree unpacked at `root` holds the viewer off the PATH and a launcher on
         it, which the menu entry runs; started from another folder, the launcher shows
@@ -126,6 +180,8 @@ class LinuxPackages(unittest.TestCase):
                                timeout=60)
         self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""), "a valid menu entry")
         entry = desktop_entry(entries[0])
+        self.assertEqual(entry.get("Icon"), "hallway", "the program's own icon, by its theme name")
+        self.assertIn("walk", entry.get("Keywords", "").split(";"))
         self.assertEqual(entry.get("Type"), "Application")
         self.assertEqual(entry.get("Terminal"), "false")
         self.assertEqual(entry["Exec"], prefix + "/bin/hallway", "the launcher")
@@ -135,6 +191,7 @@ class LinuxPackages(unittest.TestCase):
         self.assertTrue(os.access(os.path.join(usr, "lib/hallway/hallway"), os.X_OK))
         self.assertEqual(set(os.listdir(os.path.join(usr, "share/hallway/pic"))), PICTURES)
         self.check_documents(usr)
+        self.check_icons(usr)
         self.check_manual(usr)
 
         launcher = root + entry["Exec"]
