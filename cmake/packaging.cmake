@@ -77,6 +77,8 @@ else()
     list(APPEND _icons ${_icon})
   endforeach()
   add_custom_target(hallway_icons ALL DEPENDS ${_icons})
+  # What software centres show of it, found through the desktop entry.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.hallway.metainfo.xml DESTINATION share/metainfo)
 
   # The licence as Debian reads it: LICENSE's terms in the machine-readable copyright
   # format, under the name Debian gives the MIT licence (Expat). Written from LICENSE,

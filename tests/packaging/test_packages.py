@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zipfile
 import zlib
 
@@ -57,6 +58,8 @@ def desktop_entry(path):
 
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
+# The software centres' id: reverse DNS below a domain reserved for names of no one's.
+APPSTREAM_ID = "org.example.hallway"
 
 
 def png_rgba(path):
@@ -217,6 +220,40 @@ class LinuxPackages(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
             self.check_unpacked(root, "/usr")
+
+    def test_software_centres_find_one_component_with_its_icon_in_the_deb(self):
+        deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
+        with tempfile.TemporaryDirectory() as work:
+            root = os.path.join(work, "root")
+            subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
+            self.assertEqual(os.listdir(os.path.join(root, "usr/share/metainfo")),
+                             [APPSTREAM_ID + ".metainfo.xml"])
+            valid = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net",
+                                    os.path.join(root, "usr/share/metainfo", APPSTREAM_ID + ".metainfo.xml")],
+                                   capture_output=True, text=True, timeout=60)
+            self.assertEqual((valid.returncode, valid.stdout.strip()), (0, "✔ Validation was successful."),
+                             "not an info nor a pedantic note")
+            out, hints = os.path.join(work, "out"), os.path.join(work, "hints")
+            composed = subprocess.run(["appstreamcli", "compose", "--no-net", "--prefix=/usr", "--origin=hallway",
+                                       "--result-root=" + out, "--hints-dir=" + hints, root],
+                                      capture_output=True, text=True, timeout=120)
+            self.assertEqual(composed.returncode, 0, composed.stdout + composed.stderr)
+            with open(os.path.join(hints, "hallway.hints.yaml")) as f:
+                self.assertEqual(f.read().split("\n---\n")[-1].split(), ["-", "Unit:", root, "Hints:", "[]"],
+                                 "no hint about the package")
+            with gzip.open(os.path.join(out, "usr/share/swcatalog/xml/hallway.xml.gz")) as f:
+                catalog = ElementTree.parse(f).getroot()
+            components = catalog.findall("component")
+            self.assertEqual([c.findtext("id") for c in components], [APPSTREAM_ID])
+            component = components[0]
+            self.assertEqual(component.findtext("launchable"), "hallway.desktop")
+            self.assertEqual(component.findtext("project_license"), "MIT")
+            self.assertEqual([r.get("version") for r in component.iter("release")], [project_version()])
+            cached = {int(i.get("width")) for i in component.findall("icon") if i.get("type") == "cached"}
+            self.assertLessEqual({64, 128}, cached, "the icon in the sizes software centres show")
+            for size in cached:
+                self.assertTrue(os.path.isfile(os.path.join(
+                    out, "usr/share/swcatalog/icons/hallway/%dx%d/%s.png" % (size, size, APPSTREAM_ID))))
 
     def test_tarball_unpacks_below_usr_local_with_the_same_layout(self):
         tarball = one(os.path.join(DIRS["linux"], "hallway-*-Linux.tar.gz"))
