@@ -12,7 +12,7 @@ bool CachedLoadSlotTexture(const char* path, int slot) {
     static std::map<std::string, GLuint> uploaded;
     GLuint& name = uploaded[path];
     if (name == 0) {
-        LoadedImage* image = LoadBitmapImage(path);
+        LoadedImage* image = LoadBitmapImage(path, INT32_MAX, nullptr);
         if (!image) return false;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     InitRenderState();
     const char* threads = std::getenv("LP_NUM_THREADS");
     int size = 0;
-    if (LoadedImage* image = LoadBitmapImage("pic\\wall.bmp")) {
+    if (LoadedImage* image = LoadBitmapImage("pic\\wall.bmp", INT32_MAX, nullptr)) {
         size = image->width;
         FreeLoadedImage(image);
     }

@@ -45,7 +45,7 @@ using Reader = std::function<bool(const Case&)>;
 std::vector<uint8_t> copySource, copyTarget;
 
 bool LoaderRead(const Case& c) {
-    LoadedImage* image = LoadBitmapImage(c.path.c_str());
+    LoadedImage* image = LoadBitmapImage(c.path.c_str(), INT32_MAX, nullptr);
     if (!image) return false;
     FreeLoadedImage(image);
     return true;
@@ -129,7 +129,7 @@ double TimeOne(const Reader& read, const Case& c, int calls) {
 // narrower than 8 bits may differ by one: the loader rounds v * 255 / max, stb_image
 // repeats the top bits.
 const char* Agreement(const Case& c) {
-    LoadedImage* image = LoadBitmapImage(c.path.c_str());
+    LoadedImage* image = LoadBitmapImage(c.path.c_str(), INT32_MAX, nullptr);
     int w, h, n;
     stbi_uc* p = stbi_load(c.path.c_str(), &w, &h, &n, 3);
     const char* verdict = "stb_image refuses it";
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     double worstStb24 = 1e9, worstFloor24 = 0, worstStbOther = 1e9;
     std::string worstStbOtherName;
     for (Case& c : cases) {
-        LoadedImage* image = LoadBitmapImage(c.path.c_str());
+        LoadedImage* image = LoadBitmapImage(c.path.c_str(), INT32_MAX, nullptr);
         if (!image) {
             std::printf("%-24s the loader refuses it\n", c.name.c_str());
             continue;

@@ -48,7 +48,7 @@ void Upload(const LoadedImage& image, GLint internal = 3) {
 const LoadedImage* Decoded(const char* path) {
     static std::map<std::string, LoadedImage*> images;
     LoadedImage*& image = images[path];
-    if (!image) image = LoadBitmapImage(path);
+    if (!image) image = LoadBitmapImage(path, INT32_MAX, nullptr);
     return image;
 }
 
@@ -67,7 +67,7 @@ void SameName(GLuint& name) {
 
 // The slot's one object takes each new image as it is.
 bool RespecifyLoadSlotTexture(const char* path, int slot) {
-    LoadedImage* image = LoadBitmapImage(path);
+    LoadedImage* image = LoadBitmapImage(path, INT32_MAX, nullptr);
     if (!image) return false;
     SameName(RespecifyTextureSlots[slot]);
     Upload(*image);
@@ -78,7 +78,7 @@ bool RespecifyLoadSlotTexture(const char* path, int slot) {
 
 // The same object, given a 1x1 image first so that the full one gets new storage.
 bool OneByOneLoadSlotTexture(const char* path, int slot) {
-    LoadedImage* image = LoadBitmapImage(path);
+    LoadedImage* image = LoadBitmapImage(path, INT32_MAX, nullptr);
     if (!image) return false;
     SameName(OneByOneTextureSlots[slot]);
     const uint8_t black[4] = {};
@@ -91,7 +91,7 @@ bool OneByOneLoadSlotTexture(const char* path, int slot) {
 
 // Delete and generate, as the viewer does, in this binary's build.
 bool FreshLoadSlotTexture(const char* path, int slot) {
-    LoadedImage* image = LoadBitmapImage(path);
+    LoadedImage* image = LoadBitmapImage(path, INT32_MAX, nullptr);
     if (!image) return false;
     FreshName(FreshTextureSlots[slot]);
     Upload(*image);
@@ -141,7 +141,7 @@ bool FreshRgbaLoadSlotTexture(const char* path, int slot) {
 // Reads and decodes each file but uploads nothing new: the loader's share of the frame.
 bool NoUploadLoadSlotTexture(const char* path, int slot) {
     static std::map<std::string, GLuint> uploaded;
-    LoadedImage* image = LoadBitmapImage(path);
+    LoadedImage* image = LoadBitmapImage(path, INT32_MAX, nullptr);
     if (!image) return false;
     GLuint& name = uploaded[path];
     if (name == 0) {
@@ -159,7 +159,7 @@ bool NoUploadLoadSlotTexture(const char* path, int slot) {
 // the upload's cost without any sampling of fresh storage.
 bool UploadUnusedLoadSlotTexture(const char* path, int slot) {
     static GLuint own[kTextureSlotCount];
-    LoadedImage* image = LoadBitmapImage(path);
+    LoadedImage* image = LoadBitmapImage(path, INT32_MAX, nullptr);
     if (!image) return false;
     FreshName(own[slot]);
     Upload(*image);

@@ -337,6 +337,11 @@ uint64_t PixelBytesNeeded(const Header& h) {
     return (h.rows - 1) * h.fileRow + (width * h.bitCount + 7) / 8;
 }
 
+// A picture the caller could not use: turned away before anything else is read.
+bool LargerThan(const Header& h, int32_t largestSide) {
+    return h.width > largestSide || int64_t(h.rows) > largestSide;
+}
+
 // Step 2a: the colour table of an indexed image, padded with black to 256 entries.
 void ReadPalette(const uint8_t* bytes, const Header& h, uint32_t palette[256]) {
     for (int i = 0; i < 256; ++i) palette[i] = 0;
@@ -436,10 +441,13 @@ void FreeLoadedImage(LoadedImage* image) {
     std::free(image);
 }
 
-BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, LoadedImage** image) {
+BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, int32_t largestSide,
+                           LoadedImage** image) {
     *image = nullptr;
     Header h;
     BitmapFailure failure = ReadHeader(bytes, size, &h);
+    if (failure == BitmapFailure::None && LargerThan(h, largestSide))
+        return BitmapFailure::TooLarge;
     uint32_t palette[256];
     FieldTables fields;
     bool plainBgrx = false;
@@ -468,7 +476,7 @@ BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, LoadedImage** imag
     return BitmapFailure::None;
 }
 
-BitmapExtent MeasureBitmap(const uint8_t* bytes, size_t size) {
+BitmapExtent MeasureBitmap(const uint8_t* bytes, size_t size, int32_t largestSide) {
     const uint64_t minimum = kFileHeaderSize + 4;  // up to the header's size field
     // Fewer bytes than the header's size field: a file being made may still become one.
     if (size < minimum) {
@@ -482,6 +490,7 @@ BitmapExtent MeasureBitmap(const uint8_t* bytes, size_t size) {
     uint64_t headers = kFileHeaderSize + headerSize;
     if (size < headers) return {headers, false};
     Header h;
-    if (ReadHeader(bytes, size, &h) != BitmapFailure::None) return {headers, false};
+    if (ReadHeader(bytes, size, &h) != BitmapFailure::None || LargerThan(h, largestSide))
+        return {headers, false};
     return {h.pixelOffset + PixelBytesNeeded(h), h.rle};
 }

@@ -22,11 +22,15 @@ enum class BitmapFailure {
     UnknownFormat,    // not "BM", or a header other than the 12- or 40-byte one
     ConversionError,  // the header or the pixel bits are damaged or unsupported
     OutOfMemory,      // the image the file describes cannot be allocated
+    TooLarge,         // wider or taller than the caller can use: no damage, so no text
 };
 
 // Decodes the size bytes at bytes. On success *image is a new image (free it with
 // FreeLoadedImage); on failure *image is null. Never reads outside [bytes, bytes+size).
-BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, LoadedImage** image);
+// A picture wider or taller than largestSide is turned away from its header, before
+// anything is allocated for it.
+BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, int32_t largestSide,
+                           LoadedImage** image);
 
 // The bytes at the start of a file that hold everything MeasureBitmap reads: the file
 // header, the longest header DecodeBitmap reads and its colour masks.
@@ -43,6 +47,7 @@ struct BitmapExtent {
 };
 
 // Measures the file that begins with the size bytes at bytes (at most kBitmapHeadBytes
-// are read). Decoding the first min(file size, needed) bytes of a file gives what
-// decoding all of it gives, unless toTheEnd.
-BitmapExtent MeasureBitmap(const uint8_t* bytes, size_t size);
+// are read), for a decode with the same largestSide. Decoding the first
+// min(file size, needed) bytes of a file gives what decoding all of it gives, unless
+// toTheEnd.
+BitmapExtent MeasureBitmap(const uint8_t* bytes, size_t size, int32_t largestSide);

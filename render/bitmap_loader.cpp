@@ -16,7 +16,8 @@ const char* FailureText(BitmapFailure failure) {
         case BitmapFailure::UnknownFormat: return "Unknown DIB file format.";
         case BitmapFailure::ConversionError: return "Image file conversion error.";
         case BitmapFailure::OutOfMemory: return "Out of memory.";
-        case BitmapFailure::None: break;
+        case BitmapFailure::None:
+        case BitmapFailure::TooLarge: break;
     }
     return "";
 }
@@ -86,7 +87,7 @@ struct FileRead {
 // Gives the decoder the file as far as its headers say the image reaches. A large file
 // is read headers first and then only that far, so one its headers refuse costs no more
 // than them, however large it is; a small one is read whole in one call.
-void ReadBitmapFile(const PictureFile& file, FileRead* read) {
+void ReadBitmapFile(const PictureFile& file, int32_t largestSide, FileRead* read) {
     const uint64_t fileSize = read->atOpen.size;
     if (fileSize > kLargestFile) {
         read->failure = BitmapFailure::OpenFailed;
@@ -101,7 +102,8 @@ void ReadBitmapFile(const PictureFile& file, FileRead* read) {
         return;
     }
     size_t got = ReadPictureFile(file, fileBuffer.bytes, first);
-    const BitmapExtent extent = MeasureBitmap(fileBuffer.bytes, got < head ? got : head);
+    const BitmapExtent extent =
+        MeasureBitmap(fileBuffer.bytes, got < head ? got : head, largestSide);
     read->shortOfHeaders = fileSize < extent.needed;
     // A file shorter than its headers say is refused from them alone.
     const uint64_t reach = extent.toTheEnd ? fileSize : extent.needed;
@@ -155,21 +157,24 @@ bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, boo
     return shortOfHeaders && now - atEnd.modified < kWritingSettleNs;
 }
 
-LoadedImage* LoadBitmapImage(const char* path) {
+LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     // The open test found the file a moment ago: one that is gone now, or is no longer
     // a regular file, is being replaced, and the next frame reads it again.
     PictureFile file;
     FileRead read;
     if (!OpenPictureFile(path, &file, &read.atOpen)) return nullptr;
-    ReadBitmapFile(file, &read);
+    ReadBitmapFile(file, largestSide, &read);
     LoadedImage* image = nullptr;
     BitmapFailure failure = read.failure;
-    if (failure == BitmapFailure::None) failure = DecodeBitmap(fileBuffer.bytes, read.size, &image);
+    if (failure == BitmapFailure::None)
+        failure = DecodeBitmap(fileBuffer.bytes, read.size, largestSide, &image);
     ReleaseLargeBuffer();
-    if (failure == BitmapFailure::None) {
-        // A file that decodes is shown even if it changed meanwhile: the next frame
-        // reads it again. Only failures need the second look, which six loads a frame
-        // would otherwise pay for.
+    if (failure == BitmapFailure::TooLarge && tooLarge) *tooLarge = true;
+    if (failure == BitmapFailure::None || failure == BitmapFailure::TooLarge) {
+        // A file that decodes, or one too large to use, is taken as it is even if it
+        // changed meanwhile: the next frame reads it again. Only failures need the second look,
+        // which six loads a frame would otherwise pay for.
         ClosePictureFile(&file);
         if (!shownFailures.empty()) ForgetFailure(path);
         return image;

@@ -8,9 +8,10 @@
 #include "window/files/picture_file.h"
 
 // A new image (free it with FreeLoadedImage), or null: after telling the user why in an
-// "Error" box, or silently when the file is not there, not a regular file, or being
-// written (FileBeingWritten).
-LoadedImage* LoadBitmapImage(const char* path);
+// "Error" box, or silently when the file is not there, not a regular file, being
+// written (FileBeingWritten), or a picture wider or taller than largestSide (then
+// *tooLarge is set, when given): not damage, only more than the caller can use.
+LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLarge);
 
 // How long after its last change a file that is shorter than its headers say still
 // counts as being written: a writer that truncates and then writes keeps changing the

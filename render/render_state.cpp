@@ -1,6 +1,7 @@
 #include "render/render_state.h"
 
 #include "render/gl.h"
+#include "render/texture_slots.h"
 
 void ResizeProjection(int width, int height) {
     if (height == 0) height = 1;  // width stays unguarded: 0 x 0 when minimised is fine
@@ -20,5 +21,6 @@ bool InitRenderState() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    ReadTextureLimit();  // a new context may take other sizes than the last
     return true;
 }

@@ -6,5 +6,5 @@
 void ResizeProjection(int width, int height);
 
 // Sets smooth shading, clear depth 1, a less-or-equal depth test and the
-// perspective hint. Always succeeds.
+// perspective hint, and reads the context's texture limit. Always succeeds.
 bool InitRenderState();

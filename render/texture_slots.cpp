@@ -13,6 +13,9 @@ namespace {
 // Internal format 3: three colour components, as OpenGL 1.0 spelled it.
 constexpr GLint kRgbComponents = 3;
 
+// The current context's largest texture width and height (ReadTextureLimit).
+GLint largestTextureSide = 0;
+
 void UploadImage(const LoadedImage& image) {
     // Rows are packed; only a width that is not a multiple of 4 needs byte alignment,
     // and the context's default of 4 is put back for everything else.
@@ -25,13 +28,20 @@ void UploadImage(const LoadedImage& image) {
 
 }  // namespace
 
+// NOTE: an image past the limit is never handed to OpenGL: Mesa's llvmpipe refuses some
+// such sizes and aborts the process on others (33,554,432 x 1 among them).
+void ReadTextureLimit() { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTextureSide); }
+
 bool LoadSlotTexture(const char* path, int slot) {
     // A file that cannot be opened is silent: the slot keeps whatever it last showed.
     FILE* probe = OpenPictureStream(path);
     if (!probe) return false;
-    LoadedImage* image = LoadBitmapImage(path);
+    // The loader turns a picture past the limit away from its header, before it costs
+    // what no texture of this context could show.
+    bool tooLarge = false;
+    LoadedImage* image = LoadBitmapImage(path, largestTextureSide, &tooLarge);
     std::fclose(probe);
-    if (!image) return false;
+    if (!image && !tooLarge) return false;
 
     // A fresh object for every image: respecifying one that draws still queued in this
     // frame sample makes a deferred renderer flush and wait. The slot still owns one.
@@ -39,7 +49,7 @@ bool LoadSlotTexture(const char* path, int slot) {
     if (name != 0) glDeleteTextures(1, &name);
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    UploadImage(*image);
+    if (image) UploadImage(*image);
     // Nearest when drawn smaller, bilinear when drawn larger; no mipmaps.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The caller's limit. The viewer passes its context's texture limit; a small one keeps
+// every image a fuzzed header can ask for cheap.
+constexpr int32_t kLargestSide = 1024;
+
 void Fail(const char* what) {
     std::fprintf(stderr, "bitmap_fuzzer: %s\n", what);
     std::abort();
@@ -29,7 +33,7 @@ uint32_t CheckedSum(const LoadedImage* image) {
 
 // Decodes size bytes; checks that the result and the image agree.
 BitmapFailure Decode(const uint8_t* data, size_t size, LoadedImage** image) {
-    const BitmapFailure failure = DecodeBitmap(data, size, image);
+    const BitmapFailure failure = DecodeBitmap(data, size, kLargestSide, image);
     if ((failure == BitmapFailure::None) != (*image != nullptr))
         Fail("the decoder's result and its image disagree");
     return failure;
@@ -41,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadedImage* whole = nullptr;
     const BitmapFailure failure = Decode(data, size, &whole);
     const size_t head = size < kBitmapHeadBytes ? size : kBitmapHeadBytes;
-    const BitmapExtent extent = MeasureBitmap(data, head);
+    const BitmapExtent extent = MeasureBitmap(data, head, kLargestSide);
     if (whole && size < extent.needed) Fail("an image from fewer bytes than its headers need");
 
     if (!extent.toTheEnd && extent.needed < size) {

@@ -82,7 +82,7 @@ protected:
 
     static Result Load(const std::string& path) {
         Result r;
-        LoadedImage* image = LoadBitmapImage(path.c_str());
+        LoadedImage* image = LoadBitmapImage(path.c_str(), INT32_MAX, nullptr);
         if (!image) return r;
         r.loaded = true;
         r.width = image->width;
@@ -576,6 +576,64 @@ TEST_F(BitmapLoader, SmallAndLargeFilesDecodeAlike) {
             }
         }
     }
+}
+
+// ---- Pictures larger than the caller can use ----
+
+// A picture wider or taller than the caller's limit is turned away from its header, at
+// every depth, without a box: not damage, only more than a texture can take. Far larger
+// ones are refused by their headers alone, before the bytes they lack are missed.
+TEST_F(BitmapLoader, PicturesPastTheLimitAreTurnedAwayFromTheirHeaders) {
+    constexpr int32_t kLimit = 8;
+    struct Depth {
+        uint16_t bits;
+        uint32_t compression;
+    };
+    const Depth depths[] = {{1, bmp_writer::kBiRgb},  {4, bmp_writer::kBiRgb},
+                            {8, bmp_writer::kBiRgb},  {16, bmp_writer::kBiRgb},
+                            {24, bmp_writer::kBiRgb}, {32, bmp_writer::kBiRgb},
+                            {4, bmp_writer::kBiRle4}, {8, bmp_writer::kBiRle8}};
+    struct Size {
+        const char* name;
+        int32_t width, height;
+        bool pixels;  // false: the headers (and the colour table) only
+        bool fits;
+    };
+    const Size sizes[] = {
+        {"at the limit", kLimit, kLimit, true, true},
+        {"a pixel wider", kLimit + 1, 2, true, false},
+        {"a pixel taller", 4, kLimit + 1, true, false},
+        {"33,554,432 wide", 33554432, 1, false, false},
+        {"134,217,728 tall", 4, 134217728, false, false},
+        {"715,827,882 wide", 715827882, 1, false, false},
+    };
+    for (const Depth& d : depths)
+        for (const Size& z : sizes) {
+            SCOPED_TRACE(std::to_string(d.bits) + " bits, compression " +
+                         std::to_string(d.compression) + ", " + z.name);
+            fake_platform::Reset();
+            Bitmap b;
+            b.width = z.width;
+            b.height = z.height;
+            b.bitCount = d.bits;
+            b.compression = d.compression;
+            if (d.bits <= 8) b.palette = Palette(size_t(1) << d.bits);
+            if (z.pixels)
+                b.pixels.assign(size_t(z.width) * size_t(z.height), 1);
+            else
+                b.useRawBits = true;
+            const std::string path = Write("limit.bmp", bmp_writer::Build(b));
+            bool tooLarge = true;
+            LoadedImage* image = LoadBitmapImage(path.c_str(), kLimit, &tooLarge);
+            EXPECT_EQ(image != nullptr, z.fits);
+            EXPECT_EQ(tooLarge, !z.fits);
+            if (image) {
+                EXPECT_EQ(image->width, z.width);
+                EXPECT_EQ(image->height, z.height);
+            }
+            FreeLoadedImage(image);
+            EXPECT_TRUE(BoxTexts().empty());
+        }
 }
 
 // ---- Boxes and paths ----

@@ -99,26 +99,35 @@ TEST(BeingWritten, HowFarTheHeadersSayTheFileReaches) {
     struct Row {
         const char* name;
         std::vector<uint8_t> bytes;
+        int32_t largestSide;
         uint64_t needed;
         bool toTheEnd;
     };
+    const int32_t any = INT32_MAX;
+    // clang-format off
     const Row rows[] = {
-        {"nothing yet", {}, 18, false},
-        {"B", Prefix(four, 1), 18, false},
-        {"the file header", Prefix(four, 14), 18, false},
-        {"the header's first half", Prefix(four, 30), 54, false},
-        {"the headers", Prefix(four, 54), 54 + 24, false},
-        {"the whole file", four, 54 + 24, false},
-        {"the last row without its padding", three, 54 + 12 + 9, false},
-        {"not BM", notBm, 18, false},
-        {"a 108-byte header", longHeader, 18, false},
-        {"compressed: the stream's end code tells", bmp_writer::Build(rle), 54 + 1024 + 1, true},
-        {"a height no file holds", absurd, 54 + uint64_t(0x10000000 - 1) * 12 + 12, false},
+        {"nothing yet", {}, any, 18, false},
+        {"B", Prefix(four, 1), any, 18, false},
+        {"the file header", Prefix(four, 14), any, 18, false},
+        {"the header's first half", Prefix(four, 30), any, 54, false},
+        {"the headers", Prefix(four, 54), any, 54 + 24, false},
+        {"the whole file", four, any, 54 + 24, false},
+        {"the last row without its padding", three, any, 54 + 12 + 9, false},
+        {"not BM", notBm, any, 18, false},
+        {"a 108-byte header", longHeader, any, 18, false},
+        {"compressed: the stream's end code tells", bmp_writer::Build(rle), any, 54 + 1024 + 1,
+         true},
+        {"a height no file holds", absurd, any, 54 + uint64_t(0x10000000 - 1) * 12 + 12, false},
+        {"at the limit", four, 4, 54 + 24, false},
+        {"wider than the limit: the headers alone", four, 3, 54, false},
+        {"taller than the limit: the headers alone", absurd, 4, 54, false},
+        {"compressed, wider than the limit", bmp_writer::Build(rle), 3, 54, false},
     };
+    // clang-format on
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const size_t head = r.bytes.size() < kBitmapHeadBytes ? r.bytes.size() : kBitmapHeadBytes;
-        const BitmapExtent extent = MeasureBitmap(r.bytes.data(), head);
+        const BitmapExtent extent = MeasureBitmap(r.bytes.data(), head, r.largestSide);
         EXPECT_EQ(extent.needed, r.needed);
         EXPECT_EQ(extent.toTheEnd, r.toTheEnd);
     }
@@ -152,7 +161,7 @@ protected:
     }
 
     bool Load() {
-        LoadedImage* image = LoadBitmapImage(path_.c_str());
+        LoadedImage* image = LoadBitmapImage(path_.c_str(), INT32_MAX, nullptr);
         FreeLoadedImage(image);
         return image != nullptr;
     }

@@ -46,6 +46,7 @@ TEST(RenderState, DefaultsOfAFreshContext) {
         {"glEnable", {GL_DEPTH_TEST}},
         {"glDepthFunc", {GL_LEQUAL}},
         {"glHint", {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST}},
+        {"glGetIntegerv", {GL_MAX_TEXTURE_SIZE}},
     };
     EXPECT_EQ(gl_recorder::Calls(), expected);
 }

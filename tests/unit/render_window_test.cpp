@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/gl.h"
 #include "render/render_state.h"
 #include "shell/viewer_state.h"
 #include "shell/window_proc.h"
@@ -121,14 +122,15 @@ TEST_F(RenderWindowTest, CreatesAndReleasesInOrder) {
         EXPECT_EQ(fake_platform::DisplaySwitched(), c.fullscreen);
         EXPECT_EQ(fake_platform::CursorDisplayCount(), c.cursorCount);
 
-        // Projection for the asked size, not the outer one, then the defaults; both on the
-        // current context, after the window is shown and focused.
+        // Projection for the asked size, not the outer one, then the defaults ending with
+        // the context's texture limit; all on the current context, after the window is
+        // shown and focused.
         EXPECT_EQ(glCallsAtFocus, 0u);
         const std::vector<GlCall>& gl = gl_recorder::Calls();
         ASSERT_FALSE(gl.empty());
         EXPECT_EQ(gl.front().name, "glViewport");
         EXPECT_EQ(gl.front().args, (std::vector<double>{0, 0, 640, 480}));
-        EXPECT_EQ(gl.back().name, "glHint");
+        EXPECT_EQ(gl.back(), (GlCall{"glGetIntegerv", {GL_MAX_TEXTURE_SIZE}}));
 
         fake_platform::Log().clear();
         DestroyRenderWindow();

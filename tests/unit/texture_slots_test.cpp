@@ -45,6 +45,8 @@ protected:
         viewerState = ViewerState{};
         fake_platform::Reset();
         gl_recorder::Reset();
+        ReadTextureLimit();  // as a new context does, before any load
+        gl_recorder::Reset();
     }
     void TearDown() override {
         for (auto& name : textureSlots) name = 0;
@@ -211,6 +213,58 @@ TEST_F(TextureSlots, AFailedLoadLeavesTheSlotAndTheContextAlone) {
     EXPECT_FALSE(LoadSlotTexture("pic\\ceilinglampday.bmp", LampSlot));
     EXPECT_EQ(textureSlots[LampSlot], 0u);
     EXPECT_TRUE(gl_recorder::Calls().empty());
+}
+
+// A picture wider or taller than the context takes is never handed to OpenGL (Mesa aborts
+// on some such sizes): the slot gets a new object without an image, as when OpenGL
+// refuses one, silently, and the load counts as done.
+TEST_F(TextureSlots, APicturePastTheContextsLimitIsNeverHandedToOpenGl) {
+    bmp_writer::Bitmap rleFarAbove;  // 33,554,432 x 1, its stream ending at once
+    rleFarAbove.width = 33554432;
+    rleFarAbove.height = 1;
+    rleFarAbove.bitCount = 8;
+    rleFarAbove.compression = bmp_writer::kBiRle8;
+    rleFarAbove.palette.resize(256);
+    rleFarAbove.useRawBits = true;
+    rleFarAbove.rawBits = {0, 1};
+    struct Row {
+        const char* name;
+        int limit;
+        std::vector<uint8_t> bytes;
+        bool uploaded;
+    };
+    const Row rows[] = {
+        {"at the limit", 16, SolidBitmap(16, 16, 0x102030), true},
+        {"a pixel wider", 16, SolidBitmap(17, 4, 0x102030), false},
+        {"a pixel taller", 16, SolidBitmap(4, 17, 0x102030), false},
+        {"far wider, RLE", 16, bmp_writer::Build(rleFarAbove), false},
+        {"a pixel wider, in a context that takes it", 32, SolidBitmap(17, 4, 0x102030), true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Put("try", SolidBitmap(4, 4, 0xABCDEF));
+        ASSERT_TRUE(LoadSlotTexture("pic\\try.bmp", FloorSlot));
+        gl_recorder::SetMaxTextureSize(r.limit);
+        ReadTextureLimit();
+        Put("try", r.bytes);
+        const double old = textureSlots[FloorSlot];
+        gl_recorder::Reset();
+        EXPECT_TRUE(LoadSlotTexture("pic\\try.bmp", FloorSlot));
+        const double name = textureSlots[FloorSlot];
+        if (r.uploaded) {
+            EXPECT_EQ(gl_recorder::Only({"glTexImage2D"}).size(), 1u);
+            continue;
+        }
+        const std::vector<GlCall> expected = {
+            {"glDeleteTextures", {1, old}},
+            {"glGenTextures", {1, name}},
+            {"glBindTexture", {GL_TEXTURE_2D, name}},
+            {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST}},
+            {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR}},
+        };
+        EXPECT_EQ(gl_recorder::Calls(), expected);
+    }
+    EXPECT_TRUE(fake_platform::Boxes().empty());
 }
 
 }  // namespace

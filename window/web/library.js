@@ -248,6 +248,12 @@ var HallwayPageLibrary = {
     for (var i = 0; i < 3; ++i) gl.enableVertexAttribArray(i);
   },
 
+  web_gl_max_texture_size__deps: ['$Page'],
+  web_gl_max_texture_size: function(number) {
+    var c = Page.contexts[number];
+    return c ? c.gl.getParameter(c.gl.MAX_TEXTURE_SIZE) : 0;
+  },
+
   web_gl_viewport__deps: ['$Page'],
   web_gl_viewport: function(x, y, width, height) {
     if (Page.current) Page.current.gl.viewport(x, y, width, height);

@@ -16,6 +16,8 @@ void web_window_destroy(uint32_t window);
 int web_gl_context_create(uint32_t window);
 void web_gl_context_delete(int page);
 void web_gl_make_current(int page);
+// The largest texture width and height the context takes (WebGL's MAX_TEXTURE_SIZE).
+int web_gl_max_texture_size(int page);
 void web_gl_viewport(int x, int y, int width, int height);
 void web_gl_clear(int colour, int depth, const float* rgba, float clearDepth);
 int web_gl_texture_create(void);

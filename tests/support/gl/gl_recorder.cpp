@@ -10,6 +10,7 @@ namespace {
 std::vector<GlCall> calls;
 GLuint nextTextureName = 1;
 GLint unpackAlignment = 4;
+GLint maxTextureSize = gl_recorder::kMaxTextureSize;
 
 void Record(const char* name, std::vector<double> args) {
     calls.push_back(GlCall{name, std::move(args)});
@@ -33,7 +34,10 @@ void Reset() {
     calls.clear();
     nextTextureName = 1;
     unpackAlignment = 4;
+    maxTextureSize = kMaxTextureSize;
 }
+
+void SetMaxTextureSize(int size) { maxTextureSize = size; }
 
 std::vector<GlCall> Only(const std::vector<std::string>& names) {
     std::vector<GlCall> out;
@@ -117,6 +121,10 @@ void glTexParameteri(GLenum target, GLenum pname, GLint param) {
 void glPixelStorei(GLenum pname, GLint param) {
     if (pname == GL_UNPACK_ALIGNMENT) unpackAlignment = param;
     Record("glPixelStorei", {double(pname), double(param)});
+}
+void glGetIntegerv(GLenum pname, GLint* params) {
+    Record("glGetIntegerv", {double(pname)});
+    if (pname == GL_MAX_TEXTURE_SIZE) *params = maxTextureSize;
 }
 void glFinish() { Record("glFinish", {}); }
 void glFlush() { Record("glFlush", {}); }

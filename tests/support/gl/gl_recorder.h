@@ -22,7 +22,13 @@ void PrintTo(const GlCall& call, std::ostream* os);
 namespace gl_recorder {
 
 std::vector<GlCall>& Calls();
-void Reset();  // clears the calls and restarts texture names at 1
+// Clears the calls, restarts texture names at 1 and puts GL_MAX_TEXTURE_SIZE back to
+// kMaxTextureSize.
+void Reset();
+
+// What glGetIntegerv gives for GL_MAX_TEXTURE_SIZE until the next Reset.
+constexpr int kMaxTextureSize = 1024;
+void SetMaxTextureSize(int size);
 
 // Names and arguments of the calls whose name is one of `names`.
 std::vector<GlCall> Only(const std::vector<std::string>& names);

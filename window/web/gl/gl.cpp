@@ -203,6 +203,12 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
     c->batch.push_back(v);
 }
 
+// The one value the hallway asks for: the texture limit, WebGL's own.
+void glGetIntegerv(GLenum pname, GLint* params) {
+    FixedContext* c = StateTarget();
+    if (c && params && pname == GL_MAX_TEXTURE_SIZE) *params = web_gl_max_texture_size(c->page);
+}
+
 void glGenTextures(GLsizei n, GLuint* names) {
     FixedContext* c = StateTarget();
     if (!c || n < 0 || !names) return;
