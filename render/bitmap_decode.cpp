@@ -17,7 +17,8 @@
 // - The last row of an uncompressed image may lack its padding to 4 bytes.
 // - RLE: pixels that a delta or an early end of line or of bitmap skips stay black; a
 //   run past the end of its row, a move outside the image, a stream that ends without
-//   the end-of-bitmap code, and a top-down RLE file are refused.
+//   the end-of-bitmap code (or has not met it within the longest stream its picture
+//   can need), and a top-down RLE file are refused.
 // - Bit fields: each mask must be one contiguous run of bits (an empty mask gives 0);
 //   narrower channels are scaled to 0..255 with rounding, wider ones keep their top 8
 //   bits.
@@ -45,6 +46,15 @@ constexpr uint32_t kBiBitfields = 3;
 // An RLE stream cannot claim more pixels than this per byte of its data: a two-byte run
 // covers at most 255, and the rest is room for rows that deltas and line ends skip.
 constexpr uint64_t kRlePixelsPerByte = 256;
+
+// The longest RLE stream a width x height picture can need. Every code but a delta of
+// nothing moves the position on: a run, an absolute run or a delta by at least one
+// pixel for at most 4 bytes per pixel, an end of line or a delta up by a row for at
+// most 4 bytes per row; there are at most height + 1 rows of width pixels to cross.
+// Past this a stream is only deltas of nothing, and its end code is never needed.
+uint64_t LongestRleStream(uint64_t width, uint64_t height) {
+    return 4 * (width + 1) * (height + 1);
+}
 
 // Little-endian fields and pixels. On a little-endian machine (every target here) a
 // plain memcpy is one unaligned load or store; elsewhere bytes are assembled.
@@ -464,8 +474,10 @@ BitmapFailure DecodeBitmap(const uint8_t* bytes, size_t size, int32_t largestSid
     if (!result) return BitmapFailure::OutOfMemory;
     const uint8_t* bits = bytes + h.pixelOffset;
     if (h.rle) {
-        if (!DecodeRle(bits, bytes + size, h.compression == kBiRle4, size_t(h.width),
-                       size_t(h.rows), palette, result->pixels)) {
+        const uint64_t stream = LongestRleStream(uint64_t(h.width), h.rows);
+        const uint8_t* end = size - h.pixelOffset > stream ? bits + stream : bytes + size;
+        if (!DecodeRle(bits, end, h.compression == kBiRle4, size_t(h.width), size_t(h.rows),
+                       palette, result->pixels)) {
             FreeLoadedImage(result);
             return BitmapFailure::ConversionError;
         }
@@ -481,16 +493,20 @@ BitmapExtent MeasureBitmap(const uint8_t* bytes, size_t size, int32_t largestSid
     // Fewer bytes than the header's size field: a file being made may still become one.
     if (size < minimum) {
         const bool bmSoFar = (size < 1 || bytes[0] == 'B') && (size < 2 || bytes[1] == 'M');
-        return {bmSoFar ? minimum : size, false};
+        const uint64_t needed = bmSoFar ? minimum : size;
+        return {needed, needed};
     }
     const uint32_t headerSize = Load32(bytes + kFileHeaderSize);
     if (bytes[0] != 'B' || bytes[1] != 'M' ||
         (headerSize != kCoreHeaderSize && headerSize != kInfoHeaderSize))
-        return {minimum, false};
+        return {minimum, minimum};
     uint64_t headers = kFileHeaderSize + headerSize;
-    if (size < headers) return {headers, false};
+    if (size < headers) return {headers, headers};
     Header h;
     if (ReadHeader(bytes, size, &h) != BitmapFailure::None || LargerThan(h, largestSide))
-        return {headers, false};
-    return {h.pixelOffset + PixelBytesNeeded(h), h.rle};
+        return {headers, headers};
+    const uint64_t needed = h.pixelOffset + PixelBytesNeeded(h);
+    const uint64_t reach =
+        h.rle ? h.pixelOffset + LongestRleStream(uint64_t(h.width), h.rows) : needed;
+    return {needed, reach > needed ? reach : needed};
 }

@@ -41,13 +41,13 @@ struct BitmapExtent {
     // The bytes DecodeBitmap needs to decode the image these headers describe: a file
     // shorter than this is refused. Once the headers are refused, no more than they.
     uint64_t needed;
-    // The image's bits run to the end of the file (a compressed stream, whose length
-    // only its end code tells): read it whole.
-    bool toTheEnd;
+    // The most bytes DecodeBitmap reads of such a file: needed, or for a compressed
+    // stream, whose length only its end code tells, the longest stream a picture of
+    // its size can need.
+    uint64_t reach;
 };
 
 // Measures the file that begins with the size bytes at bytes (at most kBitmapHeadBytes
 // are read), for a decode with the same largestSide. Decoding the first
-// min(file size, needed) bytes of a file gives what decoding all of it gives, unless
-// toTheEnd.
+// min(file size, reach) bytes of a file gives what decoding all of it gives.
 BitmapExtent MeasureBitmap(const uint8_t* bytes, size_t size, int32_t largestSide);

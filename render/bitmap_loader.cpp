@@ -105,9 +105,10 @@ void ReadBitmapFile(const PictureFile& file, int32_t largestSide, FileRead* read
     const BitmapExtent extent =
         MeasureBitmap(fileBuffer.bytes, got < head ? got : head, largestSide);
     read->shortOfHeaders = fileSize < extent.needed;
-    // A file shorter than its headers say is refused from them alone.
-    const uint64_t reach = extent.toTheEnd ? fileSize : extent.needed;
-    const size_t wanted = reach <= fileSize && reach > head ? size_t(reach) : head;
+    // A file shorter than its headers say is refused from them alone; a longer one is
+    // read no further than the decoder can use.
+    const uint64_t reach = extent.reach < fileSize ? extent.reach : fileSize;
+    const size_t wanted = !read->shortOfHeaders && reach > head ? size_t(reach) : head;
     if (got == head && got < wanted) {
         if (!ReserveFileBuffer(wanted, head, got)) {
             read->failure = BitmapFailure::OutOfMemory;

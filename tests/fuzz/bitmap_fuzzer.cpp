@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the bitmap decoder, from libFuzzer's exact-size buffer, where
 // AddressSanitizer sees a read one byte past the file. Besides crashes it stops on a
 // broken promise: a result and image that disagree, an image whose buffer is shorter
-// than width x height x 3, or a file that decodes otherwise when cut where its headers
-// say the image ends (the loader reads no further than that).
+// than width x height x 3 or whose side is past the caller's limit, or a file that
+// decodes otherwise when cut where its headers say the decoder's reach ends (the loader
+// reads no further than that).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,8 @@
 namespace {
 
 // The caller's limit. The viewer passes its context's texture limit; a small one keeps
-// every image a fuzzed header can ask for cheap.
+// every image a fuzzed header can ask for cheap, and the seeds of giant pictures start
+// on both sides of it.
 constexpr int32_t kLargestSide = 1024;
 
 void Fail(const char* what) {
@@ -36,6 +38,8 @@ BitmapFailure Decode(const uint8_t* data, size_t size, LoadedImage** image) {
     const BitmapFailure failure = DecodeBitmap(data, size, kLargestSide, image);
     if ((failure == BitmapFailure::None) != (*image != nullptr))
         Fail("the decoder's result and its image disagree");
+    if (*image && ((*image)->width > kLargestSide || (*image)->height > kLargestSide))
+        Fail("an image past the caller's limit");
     return failure;
 }
 
@@ -47,16 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t head = size < kBitmapHeadBytes ? size : kBitmapHeadBytes;
     const BitmapExtent extent = MeasureBitmap(data, head, kLargestSide);
     if (whole && size < extent.needed) Fail("an image from fewer bytes than its headers need");
+    if (extent.reach < extent.needed) Fail("a reach short of what the headers need");
 
-    if (!extent.toTheEnd && extent.needed < size) {
+    if (extent.reach < size) {
         // A copy of exactly the bytes the loader reads, so a read past them is caught.
-        const std::vector<uint8_t> cut(data, data + extent.needed);
+        const std::vector<uint8_t> cut(data, data + extent.reach);
         LoadedImage* part = nullptr;
         if (Decode(cut.data(), cut.size(), &part) != failure)
-            Fail("the file cut where its headers say it ends decodes otherwise");
+            Fail("the file cut at the decoder's reach decodes otherwise");
         if (whole && (part->width != whole->width || part->height != whole->height ||
                       CheckedSum(part) != CheckedSum(whole)))
-            Fail("the file cut where its headers say it ends gives another image");
+            Fail("the file cut at the decoder's reach gives another image");
         FreeLoadedImage(part);
     }
     if (whole) CheckedSum(whole);

@@ -578,7 +578,7 @@ TEST_F(BitmapLoader, SmallAndLargeFilesDecodeAlike) {
     }
 }
 
-// ---- Pictures larger than the caller can use ----
+// ---- Pictures larger than the caller can use, and huge files ----
 
 // A picture wider or taller than the caller's limit is turned away from its header, at
 // every depth, without a box: not damage, only more than a texture can take. Far larger
@@ -634,6 +634,88 @@ TEST_F(BitmapLoader, PicturesPastTheLimitAreTurnedAwayFromTheirHeaders) {
             FreeLoadedImage(image);
             EXPECT_TRUE(BoxTexts().empty());
         }
+}
+
+// An RLE stream is read no further than the longest a picture of its size can need:
+// 4 bytes per pixel and row crossed. The longest stream that crosses every pixel and
+// row one at a time decodes; one that meets its end code only past the longest is
+// refused, as a stream without one.
+TEST_F(BitmapLoader, RleStreamsEndWithinTheLongestAPictureCanNeed) {
+    const int32_t width = 4, height = 3;
+    std::vector<uint8_t> crossing;
+    for (int32_t row = 0; row <= height; ++row) {
+        for (int32_t x = 0; x < width; ++x) crossing.insert(crossing.end(), {0, 2, 1, 0});
+        if (row < height) crossing.insert(crossing.end(), {0, 0});  // end of line
+    }
+    const std::vector<uint8_t> nothing = {0, 2, 0, 0};  // a delta of nothing
+    const size_t longest = 4 * (width + 1) * (height + 1);
+    std::vector<uint8_t> atTheLongest = crossing;
+    while (atTheLongest.size() + 2 < longest)
+        atTheLongest.insert(atTheLongest.end(), nothing.begin(), nothing.end());
+    ASSERT_EQ(atTheLongest.size() + 2, longest);
+    std::vector<uint8_t> pastIt = atTheLongest;
+    pastIt.insert(pastIt.end(), nothing.begin(), nothing.end());
+    for (auto* stream : {&crossing, &atTheLongest, &pastIt}) stream->insert(stream->end(), {0, 1});
+    struct Row {
+        const char* name;
+        const std::vector<uint8_t>& stream;
+        bool loads;
+    };
+    const Row rows[] = {
+        {"every pixel and row crossed one at a time", crossing, true},
+        {"its end code the last bytes of the longest stream", atTheLongest, true},
+        {"its end code past the longest stream", pastIt, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fake_platform::Reset();
+        const Result result = LoadBytes(std::string(r.name) + ".bmp",
+                                        bmp_writer::Build(RleBitmap(8, width, height, r.stream)));
+        EXPECT_EQ(result.loaded, r.loads);
+        EXPECT_EQ(BoxTexts(),
+                  r.loads ? std::vector<std::string>{} : std::vector<std::string>{kConversion});
+    }
+}
+
+// Bytes this process has read from files so far, where the system counts them.
+bool BytesReadSoFar(uint64_t* bytes) {
+    std::FILE* io = std::fopen("/proc/self/io", "r");
+    if (!io) return false;
+    unsigned long long n = 0;
+    const bool found = std::fscanf(io, "rchar: %llu", &n) == 1;
+    std::fclose(io);
+    *bytes = n;
+    return found;
+}
+
+// A small RLE picture at the start of a gigabyte of zeros costs what the picture does:
+// the rest is never read, whether the stream ends or is damaged.
+TEST_F(BitmapLoader, AHugeFileAfterASmallRlePictureIsReadOnlyAsFarAsItsStream) {
+    std::vector<uint8_t> stream;
+    for (int row = 0; row < 64; ++row) stream.insert(stream.end(), {64, 1, 0, 0});
+    struct Row {
+        const char* name;
+        bool ended;
+    };
+    for (const Row& r : {Row{"ended", true}, Row{"without its end code", false}}) {
+        SCOPED_TRACE(r.name);
+        fake_platform::Reset();
+        std::vector<uint8_t> bits = stream;
+        if (r.ended) bits.insert(bits.end(), {0, 1});
+        const std::string path = Write(std::string("huge ") + r.name + ".bmp",
+                                       bmp_writer::Build(RleBitmap(8, 64, 64, bits)));
+        fs::resize_file(path, uint64_t(1) << 30);  // sparse: zeros that cost no disk
+        DateBack(path);
+        uint64_t before = 0, after = 0;
+        const bool counted = BytesReadSoFar(&before);
+        const Result result = Load(path);
+        EXPECT_EQ(result.loaded, r.ended);
+        EXPECT_EQ(BoxTexts(),
+                  r.ended ? std::vector<std::string>{} : std::vector<std::string>{kConversion});
+        if (counted && BytesReadSoFar(&after)) {
+            EXPECT_LT(after - before, 64u << 10) << "bytes read";
+        }
+    }
 }
 
 // ---- Boxes and paths ----

@@ -78,7 +78,7 @@ std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
 }
 
 // How far the first bytes say a file reaches: all of the image, or, once the headers are
-// refused, no more than them.
+// refused, no more than them; how far the decoder may read of it.
 TEST(BeingWritten, HowFarTheHeadersSayTheFileReaches) {
     const std::vector<uint8_t> four = Picture(4, 2);   // rows of 12 bytes
     const std::vector<uint8_t> three = Picture(3, 2);  // rows of 9 bytes, padded to 12
@@ -100,28 +100,29 @@ TEST(BeingWritten, HowFarTheHeadersSayTheFileReaches) {
         const char* name;
         std::vector<uint8_t> bytes;
         int32_t largestSide;
-        uint64_t needed;
-        bool toTheEnd;
+        uint64_t needed, reach;
     };
     const int32_t any = INT32_MAX;
     // clang-format off
     const Row rows[] = {
-        {"nothing yet", {}, any, 18, false},
-        {"B", Prefix(four, 1), any, 18, false},
-        {"the file header", Prefix(four, 14), any, 18, false},
-        {"the header's first half", Prefix(four, 30), any, 54, false},
-        {"the headers", Prefix(four, 54), any, 54 + 24, false},
-        {"the whole file", four, any, 54 + 24, false},
-        {"the last row without its padding", three, any, 54 + 12 + 9, false},
-        {"not BM", notBm, any, 18, false},
-        {"a 108-byte header", longHeader, any, 18, false},
-        {"compressed: the stream's end code tells", bmp_writer::Build(rle), any, 54 + 1024 + 1,
-         true},
-        {"a height no file holds", absurd, any, 54 + uint64_t(0x10000000 - 1) * 12 + 12, false},
-        {"at the limit", four, 4, 54 + 24, false},
-        {"wider than the limit: the headers alone", four, 3, 54, false},
-        {"taller than the limit: the headers alone", absurd, 4, 54, false},
-        {"compressed, wider than the limit", bmp_writer::Build(rle), 3, 54, false},
+        {"nothing yet", {}, any, 18, 18},
+        {"B", Prefix(four, 1), any, 18, 18},
+        {"the file header", Prefix(four, 14), any, 18, 18},
+        {"the header's first half", Prefix(four, 30), any, 54, 54},
+        {"the headers", Prefix(four, 54), any, 54 + 24, 54 + 24},
+        {"the whole file", four, any, 54 + 24, 54 + 24},
+        {"the last row without its padding", three, any, 54 + 12 + 9, 54 + 12 + 9},
+        {"not BM", notBm, any, 18, 18},
+        {"a 108-byte header", longHeader, any, 18, 18},
+        // Runs, deltas and line ends of at most 4 bytes per pixel or row crossed.
+        {"compressed: up to the longest stream of 4 x 2", bmp_writer::Build(rle), any,
+         54 + 1024 + 1, 54 + 1024 + 4 * 5 * 3},
+        {"a height no file holds", absurd, any, 54 + uint64_t(0x10000000 - 1) * 12 + 12,
+         54 + uint64_t(0x10000000 - 1) * 12 + 12},
+        {"at the limit", four, 4, 54 + 24, 54 + 24},
+        {"wider than the limit: the headers alone", four, 3, 54, 54},
+        {"taller than the limit: the headers alone", absurd, 4, 54, 54},
+        {"compressed, wider than the limit", bmp_writer::Build(rle), 3, 54, 54},
     };
     // clang-format on
     for (const Row& r : rows) {
@@ -129,7 +130,7 @@ TEST(BeingWritten, HowFarTheHeadersSayTheFileReaches) {
         const size_t head = r.bytes.size() < kBitmapHeadBytes ? r.bytes.size() : kBitmapHeadBytes;
         const BitmapExtent extent = MeasureBitmap(r.bytes.data(), head, r.largestSide);
         EXPECT_EQ(extent.needed, r.needed);
-        EXPECT_EQ(extent.toTheEnd, r.toTheEnd);
+        EXPECT_EQ(extent.reach, r.reach);
     }
 }
 
