@@ -1,7 +1,9 @@
 // make_fuzz_seeds DIR: writes the bitmap fuzzer's seed corpus, small files that reach
 // every path of the loader: each depth with the core and the info header, bottom-up and
 // top-down rows, widths that need each amount of row padding, short colour tables, RLE8
-// and RLE4 with every escape, bit-field masks, and the headers the loader refuses.
+// and RLE4 with every escape, bit-field masks, the headers the loader refuses, and the
+// first bytes of giant pictures: wider or taller than any texture, or a small RLE
+// picture followed by far more bytes than its stream can need.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +129,51 @@ void OtherHeaders() {
     }
 }
 
+// The headers of pictures past every texture limit, and RLE streams with zeros after
+// them, as the huge files that once cost a whole read on every frame began.
+void Giants() {
+    struct Giant {
+        const char* name;
+        uint16_t bits;
+        uint32_t compression;
+        int32_t width, height;
+        std::vector<uint8_t> stream;
+    };
+    const std::vector<uint8_t> atOnce = {0, 1};  // end of bitmap first
+    const Giant cases[] = {
+        {"giant-rle8-33554432x1", 8, bmp_writer::kBiRle8, 33554432, 1, atOnce},
+        {"giant-1bit-715827882x1", 1, bmp_writer::kBiRgb, 715827882, 1, {}},
+        {"giant-rle8-16384x16384", 8, bmp_writer::kBiRle8, 16384, 16384, atOnce},
+        {"giant-1bit-16384x16384", 1, bmp_writer::kBiRgb, 16384, 16384, {}},
+        {"giant-24bit-1025x1", 24, bmp_writer::kBiRgb, 1025, 1, std::vector<uint8_t>(3076)},
+        {"giant-24bit-1x1025", 24, bmp_writer::kBiRgb, 1, 1025, std::vector<uint8_t>(4100)},
+    };
+    for (const Giant& g : cases) {
+        Bitmap b;
+        b.width = g.width;
+        b.height = g.height;
+        b.bitCount = g.bits;
+        b.compression = g.compression;
+        if (g.bits <= 8) b.palette = Palette(size_t(1) << g.bits);
+        b.useRawBits = true;
+        b.rawBits = g.stream;
+        Write(g.name, bmp_writer::Build(b));
+    }
+    // A 16x16 RLE8 picture, each row one run, then far more than the longest stream such
+    // a picture can need: its end code and zeros, or deltas of nothing and no end.
+    for (bool ended : {true, false}) {
+        Bitmap b = Picture(8, 16, 16);
+        b.compression = bmp_writer::kBiRle8;
+        b.useRawBits = true;
+        for (int row = 0; row < 16; ++row) b.rawBits.insert(b.rawBits.end(), {16, 1, 0, 0});
+        if (ended) b.rawBits.insert(b.rawBits.end(), {0, 1});
+        while (b.rawBits.size() < 8192)
+            b.rawBits.insert(b.rawBits.end(), {0, uint8_t(ended ? 0 : 2), 0, 0});
+        Write(ended ? "giant-rle8-16x16-padded" : "giant-rle8-16x16-padded-no-end",
+              bmp_writer::Build(b));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +186,7 @@ int main(int argc, char** argv) {
     Rle();
     BitFields();
     OtherHeaders();
+    Giants();
     std::printf("make_fuzz_seeds: %d seeds in %s\n", written, directory.c_str());
     return 0;
 }
