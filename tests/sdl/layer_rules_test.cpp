@@ -1,5 +1,5 @@
-// The layer's decisions that need no display: window frames, the pixel format, the
-// display-mode rule, message-box layouts and message parameters.
+// The layer's decisions that need no display: window frames, the bits of its pixel
+// format, the display-mode rule and message-box layouts.
 #include <gtest/gtest.h>
 
 #include "window/sdl/rules.h"
@@ -60,55 +60,6 @@ TEST(WindowFrame, StyleDecidesBorderAndSizing) {
     EXPECT_FALSE(IsResizable(WS_POPUP | kClip));
     EXPECT_FALSE(IsBorderless(WS_OVERLAPPEDWINDOW | kClip));
     EXPECT_TRUE(IsResizable(WS_OVERLAPPEDWINDOW | kClip));
-}
-
-PIXELFORMATDESCRIPTOR ViewerRequest() {
-    PIXELFORMATDESCRIPTOR request{};
-    request.nSize = sizeof(request);
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.iPixelType = PFD_TYPE_RGBA;
-    request.cColorBits = 16;
-    request.cDepthBits = 16;
-    request.iLayerType = PFD_MAIN_PLANE;
-    return request;
-}
-
-struct FormatCase {
-    const char* name;
-    void (*change)(PIXELFORMATDESCRIPTOR&);
-    LayerPixelFormat format;
-    bool served;
-};
-
-constexpr LayerPixelFormat kTrueColour{32, 16};
-constexpr LayerPixelFormat kHighColour{16, 16};
-
-// clang-format off
-const FormatCase kFormatCases[] = {
-    {"the viewer's request", [](PIXELFORMATDESCRIPTOR&) {}, kTrueColour, true},
-    {"the viewer's request on a 16-bit screen", [](PIXELFORMATDESCRIPTOR&) {}, kHighColour, true},
-    {"single-buffered", [](PIXELFORMATDESCRIPTOR& r) { r.dwFlags &= ~PFD_DOUBLEBUFFER; }, kTrueColour, true},
-    {"32 colour bits", [](PIXELFORMATDESCRIPTOR& r) { r.cColorBits = 32; }, kTrueColour, true},
-    {"32 colour bits on a 16-bit screen", [](PIXELFORMATDESCRIPTOR& r) { r.cColorBits = 32; }, kHighColour, false},
-    {"24 depth bits", [](PIXELFORMATDESCRIPTOR& r) { r.cDepthBits = 24; }, kTrueColour, false},
-    {"alpha", [](PIXELFORMATDESCRIPTOR& r) { r.cAlphaBits = 8; }, kTrueColour, false},
-    {"stencil", [](PIXELFORMATDESCRIPTOR& r) { r.cStencilBits = 8; }, kTrueColour, false},
-    {"accumulation", [](PIXELFORMATDESCRIPTOR& r) { r.cAccumBits = 32; }, kTrueColour, false},
-    {"aux buffer", [](PIXELFORMATDESCRIPTOR& r) { r.cAuxBuffers = 1; }, kTrueColour, false},
-    {"colour index", [](PIXELFORMATDESCRIPTOR& r) { r.iPixelType = 1; }, kTrueColour, false},
-    {"no OpenGL", [](PIXELFORMATDESCRIPTOR& r) { r.dwFlags &= ~PFD_SUPPORT_OPENGL; }, kTrueColour, false},
-    {"stereo", [](PIXELFORMATDESCRIPTOR& r) { r.dwFlags |= 0x2; }, kTrueColour, false},
-};
-// clang-format on
-
-TEST(PixelFormat, RequestsTheLayersFormatServes) {
-    for (const FormatCase& c : kFormatCases) {
-        SCOPED_TRACE(c.name);
-        PIXELFORMATDESCRIPTOR request = ViewerRequest();
-        c.change(request);
-        EXPECT_EQ(CanServe(request, c.format), c.served);
-    }
 }
 
 TEST(PixelFormat, PixelBitsCountAsWin32Counts) {
@@ -214,23 +165,6 @@ TEST(MessageBoxLayout, ButtonSetsNotOfferedAreRefused) {
         SCOPED_TRACE(type);
         EXPECT_FALSE(BoxLayoutOf(type).valid);
     }
-}
-
-TEST(MessageParameters, SizeCarriesWidthLowAndHeightHigh) {
-    EXPECT_EQ(static_cast<uint32_t>(SizeLParam(640, 480)), 0x01E00280u);
-    EXPECT_EQ(SizeLParam(0, 0), 0);  // a minimised window
-    LPARAM large = SizeLParam(65535, 1);
-    EXPECT_EQ(LOWORD(large), 65535);
-    EXPECT_EQ(HIWORD(large), 1);
-}
-
-TEST(MessageParameters, ActivateCarriesTheMinimisedStateHigh) {
-    EXPECT_EQ(ActivateWParam(WA_ACTIVE, false), 0x00000001u);
-    EXPECT_EQ(ActivateWParam(WA_INACTIVE, false), 0x00000000u);
-    WPARAM minimised = ActivateWParam(WA_INACTIVE, true);
-    EXPECT_EQ(LOWORD(minimised), WA_INACTIVE);
-    EXPECT_NE(HIWORD(minimised), 0);
-    EXPECT_EQ(ActivateWParam(WA_ACTIVE, true), 0x00010001u);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ bool ShowBox(BoxRun& run) {
     Window* window = FindWindow(activeBefore);
     if (window && window->visible && Core().activeWindow != activeBefore) {
         SDL_SetWindowInputFocus(window->sdl);
-        ActivateWithSaver(activeBefore, Delivery::Send);
+        ActivateWindow(activeBefore, Delivery::Send);
     }
     return run.shown;
 }

@@ -2,22 +2,17 @@
 //
 // NOTE: X11 fixes a window's GL visual when the native window is made, while Win32 sets
 // the pixel format after CreateWindowExA. Every window of the viewer asks for the same
-// format, so CreateWindowExA makes the native window with that one format (index 1);
-// ChoosePixelFormat then says whether a request fits it, and SetPixelFormat records the
-// choice, once per window.
+// format, so CreateWindowExA makes the native window with that one format (index 1),
+// which the core's ChoosePixelFormat matches requests against and its SetPixelFormat
+// records, once per window.
 #include "window/sdl/layer.h"
 
 namespace sdl_layer {
 namespace {
 
-constexpr int kLayerFormatIndex = 1;
 constexpr int kLayerDepthBits = 16;
 
-Context* FindContext(HGLRC handle) {
-    auto& contexts = State().contexts;
-    auto it = contexts.find(handle);
-    return it == contexts.end() ? nullptr : &it->second;
-}
+Context* FindContext(HGLRC handle) { return FindIn(State().contexts, handle); }
 
 Window* DrawableWindow(HDC dc) { return static_cast<Window*>(FindDrawableRecord(dc)); }
 
@@ -44,28 +39,19 @@ void SetLayerGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
 }
 
-LayerPixelFormat PixelFormatOf(const Window& window) {
-    return LayerPixelFormat{PixelBitsOf(SDL_GetWindowPixelFormat(window.sdl)), kLayerDepthBits};
-}
-
 }  // namespace sdl_layer
 
+// The colour bits are what a pixel of the window's visual takes; the depth bits the
+// minimum asked of GLX. A window made without GL has no format.
+bool win32_core::OfferedFormatOf(const WindowRecord& record, OfferedFormat* format) {
+    const auto& window = static_cast<const sdl_layer::Window&>(record);
+    if (!window.glCapable) return false;
+    *format = {sdl_layer::PixelBitsOf(SDL_GetWindowPixelFormat(window.sdl)),
+               sdl_layer::kLayerDepthBits};
+    return true;
+}
+
 using namespace sdl_layer;
-
-int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format) {
-    Window* window = FindWindowByDc(dc);
-    if (!window || !format || !window->glCapable) return 0;
-    return CanServe(*format, PixelFormatOf(*window)) ? kLayerFormatIndex : 0;
-}
-
-BOOL SetPixelFormat(HDC dc, int index, const PIXELFORMATDESCRIPTOR*) {
-    Window* window = FindWindowByDc(dc);
-    if (!window || !window->glCapable || index != kLayerFormatIndex) return FALSE;
-    // A window's pixel format is set once and for good.
-    if (window->pixelFormatSet) return FALSE;
-    window->pixelFormatSet = true;
-    return TRUE;
-}
 
 HGLRC wglCreateContext(HDC dc) {
     Window* window = DrawableWindow(dc);

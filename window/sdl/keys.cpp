@@ -150,29 +150,14 @@ UINT VirtualKeyOf(const SDL_Keysym& key) {
     return physical ? physical->virtualKey : 0;
 }
 
-LPARAM KeyLParam(ScanCode scan, bool keyUp, bool repeat, bool altContext) {
-    uint32_t value = 1;  // repeat count: every SDL event is one keystroke
-    value |= uint32_t{scan.code} << 16;
-    if (scan.extended) value |= 1u << 24;
-    if (altContext) value |= 1u << 29;
-    if (keyUp || repeat) value |= 1u << 30;  // the key was down before this message
-    if (keyUp) value |= 1u << 31;
-    return static_cast<LPARAM>(value);
-}
-
 KeyMessage KeyMessageOf(const SDL_KeyboardEvent& event) {
-    UINT virtualKey = VirtualKeyOf(event.keysym);
-    if (virtualKey == 0) return {0, 0, 0};
-    bool keyUp = event.type == SDL_KEYUP;
+    const ScanCode scan = PcScanCode(event.keysym.scancode);
+    const bool keyUp = event.type == SDL_KEYUP;
     // SDL's modifier state already includes an Alt being pressed and excludes one being
     // released, which gives Win32's context bit for Alt itself too.
-    bool alt = event.keysym.mod & KMOD_ALT;
-    bool ctrl = event.keysym.mod & KMOD_CTRL;
-    bool system = !ctrl && (alt || virtualKey == VK_MENU || virtualKey == VK_F10);
-    UINT message = system ? (keyUp ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (keyUp ? WM_KEYUP : WM_KEYDOWN);
-    LPARAM lParam =
-        KeyLParam(PcScanCode(event.keysym.scancode), keyUp, !keyUp && event.repeat, system && alt);
-    return {message, virtualKey, lParam};
+    return win32_core::KeyMessageOf(
+        {VirtualKeyOf(event.keysym), scan.code, scan.extended, keyUp, !keyUp && event.repeat != 0,
+         (event.keysym.mod & KMOD_ALT) != 0, (event.keysym.mod & KMOD_CTRL) != 0});
 }
 
 }  // namespace sdl_layer

@@ -1,10 +1,11 @@
-// SDL keyboard events in Win32's terms: virtual-key codes, the key message and its
-// lParam. Pure functions: they need no display and no initialised SDL.
+// SDL keyboard events in Win32's terms: scan codes, virtual-key codes and the key
+// message. Pure functions: they need no display and no initialised SDL.
 #pragma once
 
 #include <SDL_events.h>
 
 #include "window/platform.h"
+#include "window/win32/rules.h"
 
 namespace sdl_layer {
 
@@ -22,17 +23,9 @@ ScanCode PcScanCode(SDL_Scancode scancode);
 // the Num Lock state as on Win32.
 UINT VirtualKeyOf(const SDL_Keysym& key);
 
-// lParam of a key message, as Win32 packs it.
-LPARAM KeyLParam(ScanCode scan, bool keyUp, bool repeat, bool altContext);
+using win32_core::KeyMessage;
 
-struct KeyMessage {
-    UINT message;  // 0: the key makes no message
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-// The message an SDL key event becomes: WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP
-// for F10, Alt itself and keys pressed with Alt (not with Ctrl+Alt, which is AltGr).
+// The message an SDL key event becomes, by the core's rule (win32_core::KeyMessageOf).
 KeyMessage KeyMessageOf(const SDL_KeyboardEvent& event);
 
 }  // namespace sdl_layer

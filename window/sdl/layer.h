@@ -1,6 +1,6 @@
 // Internal to the SDL layer: the records behind our Win32 handles and the helpers the
-// layer's files share. Nothing outside window/sdl_*.cpp and the layer's own tests
-// includes this.
+// layer's files share. Nothing outside window/sdl/ and the layer's own tests includes
+// this.
 #pragma once
 
 #include <SDL.h>
@@ -36,10 +36,7 @@ struct Context {
 struct LayerState {
     std::map<HWND, Window> windows;  // the records, owned here, found through the core
     std::map<HGLRC, Context> contexts;
-    KeyTracker keys;  // which of SDL's key events came from the server
-    // Handles are numbers from this one counter: small even numbers that fit a 32-bit
-    // message parameter (WM_SETFOCUS carries a window handle) and are never reused.
-    uintptr_t lastHandle = 0x1000;
+    KeyTracker keys;                             // which of SDL's key events came from the server
     std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
     bool videoReady = false;
     std::string videoError;                     // SDL's own words when its video could not start
@@ -59,22 +56,13 @@ void ResetLayer();
 // reason kept in videoError.
 bool EnsureVideo();
 
-// A stale handle of any kind names nothing: each new one comes from the one counter.
-template <typename Handle>
-Handle NewHandle() {
-    return reinterpret_cast<Handle>(State().lastHandle += 4);
-}
-
 Window* FindWindow(HWND handle);
 Window* FindWindowBySdlId(Uint32 id);
 Window* FindWindowByDc(HDC dc);
 
-// The core's activation, then the screen saver held off or let start to match it.
-void ActivateWithSaver(HWND window, Delivery how);
-void DeactivateWithSaver(HWND window, Delivery how);
-
 // The screen saver is held off exactly while one of our windows is active and not
-// minimised: Win32 asks only the active window whether it may start.
+// minimised: Win32 asks only the active window whether it may start. The core calls it
+// whenever the active window changes.
 void UpdateScreenSaver();
 
 // Why no X display can be reached ("" when one can, or another window system is named),
@@ -87,10 +75,8 @@ void SyncWindowSize(HWND window, Delivery how);
 // Converts every pending SDL event into queued messages.
 void PumpSdlEvents();
 
-// Sets SDL's GL attributes to the layer's one pixel format before a window is made,
-// and tells what a window made with them offers.
+// Sets SDL's GL attributes to the layer's one pixel format before a window is made.
 void SetLayerGlAttributes();
-LayerPixelFormat PixelFormatOf(const Window& window);
 
 // Exclusive fullscreen at the kept display mode, for the windows that cover the screen.
 bool WantsFullscreen(const Window& window);

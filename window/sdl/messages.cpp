@@ -53,8 +53,8 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
     if (!window) return;  // events of a window destroyed meanwhile
     HWND handle = window->handle;
     switch (event.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: ActivateWithSaver(handle, Delivery::Post); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: DeactivateWithSaver(handle, Delivery::Post); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: ActivateWindow(handle, Delivery::Post); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: DeactivateWindow(handle, Delivery::Post); break;
         case SDL_WINDOWEVENT_TAKE_FOCUS:
             // The window manager offers the focus; a Win32 window takes it unless it
             // is disabled by a box it owns.

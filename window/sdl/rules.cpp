@@ -22,18 +22,6 @@ int PixelBitsOf(Uint32 sdlPixelFormat) {
     return bytes * 8 > bits ? bytes * 8 : bits;
 }
 
-bool CanServe(const PIXELFORMATDESCRIPTOR& request, const LayerPixelFormat& format) {
-    constexpr DWORD kRequired = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-    constexpr DWORD kServable = kRequired | PFD_DOUBLEBUFFER;
-    if ((request.dwFlags & kRequired) != kRequired || (request.dwFlags & ~kServable)) return false;
-    if (request.iPixelType != PFD_TYPE_RGBA || request.iLayerType != PFD_MAIN_PLANE) return false;
-    if (request.cColorBits > format.colorBits || request.cDepthBits > format.depthBits)
-        return false;
-    return request.cAlphaBits == 0 && request.cAccumBits == 0 && request.cAccumRedBits == 0 &&
-           request.cAccumGreenBits == 0 && request.cAccumBlueBits == 0 &&
-           request.cAccumAlphaBits == 0 && request.cStencilBits == 0 && request.cAuxBuffers == 0;
-}
-
 LONG DisplayModeVerdict(const DEVMODEA& request, const std::vector<DisplaySize>& offered,
                         DisplaySize desktop, int screenPixelBits) {
     if (request.dmFields & DM_BITSPERPEL) {
@@ -75,12 +63,6 @@ BoxLayout BoxLayoutOf(UINT type) {
     }
     layout.valid = true;
     return layout;
-}
-
-LPARAM SizeLParam(int clientWidth, int clientHeight) { return MAKELONG(clientWidth, clientHeight); }
-
-WPARAM ActivateWParam(WORD state, bool minimized) {
-    return static_cast<WPARAM>(MAKELONG(state, minimized ? 1 : 0));
 }
 
 }  // namespace sdl_layer

@@ -1,6 +1,6 @@
-// The layer's decisions that need no display: window frames, the one pixel format,
-// the display-mode rule, message-box layouts and message parameters. Kept apart from
-// the SDL calls so that they can be tested on their own.
+// The layer's decisions that need no display: window frames, the bits of its pixel
+// format, the display-mode rule and message-box layouts. Kept apart from the SDL calls
+// so that they can be tested on their own.
 #pragma once
 
 #include <SDL_messagebox.h>
@@ -14,7 +14,7 @@ namespace sdl_layer {
 
 // The client size CreateWindowExA gives a window whose outer size is width x height.
 // On X11 the window manager draws the real frame outside our window; the fixed metrics
-// of window/frame_metrics.h only keep AdjustWindowRectEx and CreateWindowExA exact
+// of window/win32/frame_metrics.h only keep AdjustWindowRectEx and CreateWindowExA exact
 // inverses of each other.
 SDL_Point ClientSizeOf(int width, int height, DWORD style, bool menu);
 
@@ -22,20 +22,9 @@ SDL_Point ClientSizeOf(int width, int height, DWORD style, bool menu);
 bool IsBorderless(DWORD style);
 bool IsResizable(DWORD style);
 
-// What the native window was made with: every window gets this one format, index 1.
-struct LayerPixelFormat {
-    int colorBits;  // the bits a pixel of the window's visual takes (see PixelBitsOf)
-    int depthBits;  // the minimum asked of GLX
-};
-
 // The bits a pixel of an SDL pixel format takes, as Win32 counts colour bits: 32 for
 // 8-bit red, green and blue stored in 32 bits, 16 for 5-6-5.
 int PixelBitsOf(Uint32 sdlPixelFormat);
-
-// True when a ChoosePixelFormat request can be served by the layer's format: RGBA,
-// double-buffered (or not asked otherwise), drawable to a window, OpenGL, no more colour
-// or depth bits than it has, and no alpha, stencil, accumulation or aux buffers.
-bool CanServe(const PIXELFORMATDESCRIPTOR& request, const LayerPixelFormat& format);
 
 struct DisplaySize {
     int width;
@@ -57,9 +46,5 @@ struct BoxLayout {
     std::vector<SDL_MessageBoxButtonData> buttons;  // button ids are the Win32 results
 };
 BoxLayout BoxLayoutOf(UINT type);
-
-// Message parameters.
-LPARAM SizeLParam(int clientWidth, int clientHeight);
-WPARAM ActivateWParam(WORD state, bool minimized);
 
 }  // namespace sdl_layer

@@ -1,5 +1,5 @@
-// Windows on SDL: creation and destruction with their messages, showing, activation
-// and focus on the screen, and the size SDL reports.
+// Windows on SDL: creation, the native steps of destroying, showing, raising and
+// focusing (the core sends the messages), and the size SDL reports.
 #include "window/sdl/layer.h"
 
 namespace sdl_layer {
@@ -17,25 +17,16 @@ SDL_Window* CreateNativeWindow(LPCSTR title, int x, int y, SDL_Point client, Uin
     return window;
 }
 
-void SendCurrentSize(HWND handle) {
-    Window* window = FindWindow(handle);
-    if (!window) return;
-    if (window->sizeKind != SIZE_MINIMIZED)
-        SDL_GetWindowSize(window->sdl, &window->clientWidth, &window->clientHeight);
-    Send(handle, WM_SIZE, window->sizeKind, SizeLParam(window->clientWidth, window->clientHeight));
+void Raise(HWND handle) {
+    if (Window* window = FindWindow(handle)) SDL_RaiseWindow(window->sdl);
+}
+
+void TakeKeyboard(HWND handle) {
+    // NOTE: X11 refuses the focus for an unmapped window; SDL checks for that.
+    if (Window* window = FindWindow(handle)) SDL_SetWindowInputFocus(window->sdl);
 }
 
 }  // namespace
-
-void ActivateWithSaver(HWND handle, Delivery how) {
-    win32_core::ActivateWindow(handle, how);
-    UpdateScreenSaver();
-}
-
-void DeactivateWithSaver(HWND handle, Delivery how) {
-    win32_core::DeactivateWindow(handle, how);
-    UpdateScreenSaver();
-}
 
 void SyncWindowSize(HWND handle, Delivery how) {
     Window* window = FindWindow(handle);
@@ -59,7 +50,7 @@ void SyncWindowSize(HWND handle, Delivery how) {
         // inactive already; Win32 tells a minimised window by WM_ACTIVATE's high word in
         // any case, and the viewer stops drawing on it.
         if (state.activeWindow == handle)
-            DeactivateWithSaver(handle, how);
+            DeactivateWindow(handle, how);
         else
             Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_INACTIVE, true), 0);
     } else if (before == SIZE_MINIMIZED && kind != SIZE_MINIMIZED) {
@@ -68,13 +59,32 @@ void SyncWindowSize(HWND handle, Delivery how) {
             Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_ACTIVE, false), 0);
             FocusWindow(handle, how);
         } else if (flags & SDL_WINDOW_INPUT_FOCUS) {
-            ActivateWithSaver(handle, how);
+            ActivateWindow(handle, how);
         }
     }
     UpdateScreenSaver();
 }
 
 }  // namespace sdl_layer
+
+void win32_core::ShowNativeWindow(WindowRecord& record, bool shown) {
+    auto& window = static_cast<sdl_layer::Window&>(record);
+    if (!shown) {
+        SDL_HideWindow(window.sdl);
+        return;
+    }
+    SDL_ShowWindow(window.sdl);
+    // A fullscreen window has the display mode's size from now on.
+    if (window.sizeKind != SIZE_MINIMIZED)
+        SDL_GetWindowSize(window.sdl, &window.clientWidth, &window.clientHeight);
+}
+
+// The screen saver follows activation: see UpdateScreenSaver.
+const win32_core::ScreenSteps& win32_core::NativeScreenSteps() {
+    static const ScreenSteps steps{sdl_layer::Raise, sdl_layer::TakeKeyboard,
+                                   sdl_layer::UpdateScreenSaver};
+    return steps;
+}
 
 // Destroys the SDL window once the core has forgotten the window.
 void win32_core::ReleaseNativeWindow(HWND handle) {
@@ -91,10 +101,8 @@ using namespace sdl_layer;
 
 HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE, LPVOID) {
-    const WindowClass* windowClass = FindClass(className);
-    if (!windowClass) return nullptr;
-    if (parent && !FindWindow(parent)) return nullptr;
-    if (!EnsureVideo()) return nullptr;
+    const WindowClass* windowClass = CreationClass(className, parent);
+    if (!windowClass || !EnsureVideo()) return nullptr;
 
     SDL_Point client = ClientSizeOf(width, height, style, menu != nullptr);
     Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -106,78 +114,12 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     SDL_Window* native = CreateNativeWindow(windowName, x, y, client, flags, &glCapable);
     if (!native) return nullptr;
 
-    LayerState& state = State();
-    Window record;
-    record.handle = NewHandle<HWND>();
-    record.dc = NewHandle<HDC>();
-    record.sdl = native;
-    record.sdlId = SDL_GetWindowID(native);
-    record.proc = windowClass->info.lpfnWndProc;
-    record.classKey = ClassKey(windowClass->name.c_str());
-    record.style = style;
-    record.glCapable = glCapable;
-    record.clientWidth = client.x;
-    record.clientHeight = client.y;
-    HWND handle = record.handle;
-    state.windows[handle] = record;
-    AddWindow(state.windows[handle]);
-    ApplyDisplayMode(state.windows[handle]);
-
+    const HWND handle = NewHandle<HWND>();
+    Window& window = State().windows[handle];
+    window.sdl = native;
+    window.sdlId = SDL_GetWindowID(native);
+    window.glCapable = glCapable;
+    AddNewWindow(window, handle, *windowClass, style, client.x, client.y);
+    ApplyDisplayMode(window);
     return SendCreationMessages(handle);
-}
-
-BOOL DestroyWindow(HWND handle) {
-    Window* window = FindWindow(handle);
-    if (!window || window->destroying) return FALSE;
-    window->destroying = true;
-    window->visible = false;
-    DeactivateWithSaver(handle, Delivery::Send);
-    SendDestructionMessages(handle);
-    return TRUE;
-}
-
-BOOL ShowWindow(HWND handle, int command) {
-    Window* window = FindWindow(handle);
-    if (!window) return FALSE;
-    // SW_SHOW is the one show command offered; the others change nothing.
-    if (command != SW_SHOW) return FALSE;
-    bool wasVisible = window->visible;
-    if (!wasVisible) {
-        Send(handle, WM_SHOWWINDOW, TRUE, 0);
-        if (!(window = FindWindow(handle))) return FALSE;
-        SDL_ShowWindow(window->sdl);
-        window->visible = true;
-    }
-    // Showing activates, on the screen as well: raised and given the keyboard.
-    SDL_RaiseWindow(window->sdl);
-    SDL_SetWindowInputFocus(window->sdl);
-    ActivateWithSaver(handle, Delivery::Send);
-    if ((window = FindWindow(handle)) && !window->shownBefore) {
-        window->shownBefore = true;
-        SendCurrentSize(handle);  // Win32 reports the size when first shown
-    }
-    return wasVisible;
-}
-
-BOOL SetForegroundWindow(HWND handle) {
-    Window* window = FindWindow(handle);
-    if (!window) return FALSE;
-    SDL_RaiseWindow(window->sdl);
-    ActivateWithSaver(handle, Delivery::Send);
-    return TRUE;
-}
-
-HWND SetFocus(HWND handle) {
-    HWND previous = Core().focusWindow;
-    if (!handle) {
-        FocusWindow(nullptr, Delivery::Send);
-        return previous;
-    }
-    Window* window = FindWindow(handle);
-    if (!window) return nullptr;
-    // NOTE: X11 refuses the focus for an unmapped window; SDL checks for that.
-    SDL_SetWindowInputFocus(window->sdl);
-    ActivateWithSaver(handle, Delivery::Send);  // a top-level window is activated first
-    FocusWindow(handle, Delivery::Send);
-    return previous;
 }

@@ -10,48 +10,21 @@
 namespace web_layer {
 namespace {
 
-// The one format every canvas offers: RGB with 8 bits a channel, no alpha (the canvas is
-// opaque), at least 16 depth bits, double-buffered (the page presents between frames).
-constexpr int kFormatIndex = 1;
-constexpr int kColourBits = 24;
-constexpr int kDepthBits = 16;
-
-bool CanServe(const PIXELFORMATDESCRIPTOR& request) {
-    constexpr DWORD kRequired = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-    constexpr DWORD kServable = kRequired | PFD_DOUBLEBUFFER;
-    if ((request.dwFlags & kRequired) != kRequired || (request.dwFlags & ~kServable)) return false;
-    if (request.iPixelType != PFD_TYPE_RGBA || request.iLayerType != PFD_MAIN_PLANE) return false;
-    if (request.cColorBits > kColourBits || request.cDepthBits > kDepthBits) return false;
-    return request.cAlphaBits == 0 && request.cAccumBits == 0 && request.cAccumRedBits == 0 &&
-           request.cAccumGreenBits == 0 && request.cAccumBlueBits == 0 &&
-           request.cAccumAlphaBits == 0 && request.cStencilBits == 0 && request.cAuxBuffers == 0;
-}
-
-Context* FindContext(HGLRC handle) {
-    auto& contexts = State().contexts;
-    auto it = contexts.find(handle);
-    return it == contexts.end() ? nullptr : &it->second;
-}
+Context* FindContext(HGLRC handle) { return FindIn(State().contexts, handle); }
 
 Window* DrawableWindow(HDC dc) { return static_cast<Window*>(FindDrawableRecord(dc)); }
 
 }  // namespace
 }  // namespace web_layer
 
+// The one format every canvas offers: RGB with 8 bits a channel, no alpha (the canvas is
+// opaque), at least 16 depth bits, double-buffered (the page presents between frames).
+bool win32_core::OfferedFormatOf(const WindowRecord&, OfferedFormat* format) {
+    *format = {24, 16};
+    return true;
+}
+
 using namespace web_layer;
-
-int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format) {
-    if (!FindWindowByDc(dc) || !format) return 0;
-    return CanServe(*format) ? kFormatIndex : 0;
-}
-
-BOOL SetPixelFormat(HDC dc, int index, const PIXELFORMATDESCRIPTOR*) {
-    Window* window = FindWindowByDc(dc);
-    // A window's pixel format is set once and for good.
-    if (!window || index != kFormatIndex || window->pixelFormatSet) return FALSE;
-    window->pixelFormatSet = true;
-    return TRUE;
-}
 
 HGLRC wglCreateContext(HDC dc) {
     Window* window = DrawableWindow(dc);

@@ -1,5 +1,5 @@
 // Internal to the web layer: the records behind our Win32 handles and the helpers its
-// files share. Nothing outside window/web_*.cpp includes this.
+// files share. Nothing outside window/web/ and the contract's adapter includes this.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +41,7 @@ LayerState& State();
 // For the contract table, which starts each row as a fresh run would.
 void ResetLayer();
 
-// Handles are numbers from one counter, never reused; they fit 32-bit parameters.
-uint32_t NextHandleValue();
-template <typename Handle>
-Handle NewHandle() {
-    return reinterpret_cast<Handle>(static_cast<uintptr_t>(NextHandleValue()));
-}
+// The page knows windows by their handles' numbers (core.h: they fit 32 bits).
 uint32_t HandleNumber(const void* handle);
 HWND WindowFromNumber(uint32_t number);
 

@@ -1,4 +1,4 @@
-// The page's side of the web layer (declared in window/web_page.h): windows as DOM frames
+// The page's side of the web layer (declared in window/web/page.h): windows as DOM frames
 // around canvases, their WebGL contexts, the page's dialogs, the Fullscreen API, and the
 // waits that give the browser control (asyncify suspends the program meanwhile).
 // The page hands in Module.desktop (the element that holds the windows and goes
@@ -52,15 +52,10 @@ var HallwayPageLibrary = {
       MetaRight: 0x5C, ContextMenu: 0x5D
     },
 
-    // The key message's lParam, as Win32 packs it.
-    keyLParam: function(e, down) {
-      var scan = Page.scanCodes[e.code] || 0, extended = 0;
-      if (Page.extendedScanCodes[e.code]) { scan = Page.extendedScanCodes[e.code]; extended = 1; }
-      var lParam = 1 | (scan << 16) | (extended << 24);
-      if (e.altKey) lParam |= 1 << 29;
-      if (!down || e.repeat) lParam |= 1 << 30;  // the key was down before
-      if (!down) lParam |= 1 << 31;
-      return lParam | 0;
+    // The key's scan code, with 0x100 for an extended one (page.h: kWebKey).
+    scanCode: function(e) {
+      if (Page.extendedScanCodes[e.code]) return Page.extendedScanCodes[e.code] | 0x100;
+      return Page.scanCodes[e.code] || 0;
     },
 
     // Keys the browser keeps: reload, its own fullscreen, its tools, and shortcuts.
@@ -79,9 +74,9 @@ var HallwayPageLibrary = {
       var vk = e.keyCode;
       if (!(vk > 0 && vk < 255)) return;
       if (!Page.browserKeeps(e)) e.preventDefault();  // F1 opens no help, arrows scroll nothing
-      var system = (e.altKey && !e.ctrlKey) || vk === 0x79 || vk === 0x12;
-      var message = down ? (system ? 0x104 : 0x100) : (system ? 0x105 : 0x101);
-      Page.events.push([1, message, vk, Page.keyLParam(e, down), 0]);
+      // The core makes the key message of it (page.h: WebKeyFlags).
+      var flags = (down ? 0 : 1) | (down && e.repeat ? 2 : 0) | (e.altKey ? 4 : 0) | (e.ctrlKey ? 8 : 0);
+      Page.events.push([1, vk, Page.scanCode(e), flags, 0]);
       Page.notify();
     },
 

@@ -8,14 +8,23 @@
 namespace web_layer {
 namespace {
 
+KeyMessage KeyMessageOf(const int32_t event[5]) {
+    const int32_t flags = event[3];
+    return win32_core::KeyMessageOf({UINT(event[1]), BYTE(event[2] & 0xFF), (event[2] & 0x100) != 0,
+                                     (flags & kWebKeyUp) != 0, (flags & kWebKeyRepeat) != 0,
+                                     (flags & kWebKeyAlt) != 0, (flags & kWebKeyCtrl) != 0});
+}
+
 void ConvertEvent(const int32_t event[5]) {
     const HWND focus = Core().focusWindow;
     switch (event[0]) {
-        case kWebKey:
+        case kWebKey: {
             // While a dialog is open the keyboard is the dialog's.
-            if (focus && State().openBoxes == 0)
-                Post(focus, UINT(event[1]), WPARAM(event[2]), LPARAM(event[3]));
+            const KeyMessage key = KeyMessageOf(event);
+            if (focus && State().openBoxes == 0 && key.message)
+                Post(focus, key.message, key.wParam, key.lParam);
             break;
+        }
         case kWebClose: {
             const HWND window = WindowFromNumber(uint32_t(event[1]));
             // The close request is queued, as the SDL layer queues the window manager's.

@@ -1,4 +1,4 @@
-// The page's side of the web layer (window/web_library.js): the DOM windows, their
+// The page's side of the web layer (window/web/library.js): the DOM windows, their
 // WebGL contexts, the page's dialogs, the Fullscreen API and the browser's event loop.
 // Strings are UTF-8; handles are the layer's own numbers.
 #pragma once
@@ -51,6 +51,14 @@ void web_program_ended(int exitCode);
 
 // Page event kinds, in event[0].
 enum WebEventKind : int32_t {
-    kWebKey = 1,    // [1] key message, [2] virtual-key code, [3] lParam
+    kWebKey = 1,    // [1] virtual-key code, [2] scan code (+ 0x100: extended), [3] WebKeyFlags
     kWebClose = 2,  // [1] window: its title bar's close button was clicked
+};
+
+// What a key event says beside its codes, in event[3]; the core makes the message.
+enum WebKeyFlags : int32_t {
+    kWebKeyUp = 1,
+    kWebKeyRepeat = 2,
+    kWebKeyAlt = 4,
+    kWebKeyCtrl = 8,
 };

@@ -9,8 +9,8 @@ namespace {
 
 WPARAM HandleParam(HWND window) { return static_cast<WPARAM>(reinterpret_cast<uintptr_t>(window)); }
 
-WPARAM ActivateParam(WORD state, bool minimized) {
-    return static_cast<WPARAM>(MAKELONG(state, minimized ? 1 : 0));
+void ActivationChanged() {
+    if (auto step = NativeScreenSteps().activationChanged) step();
 }
 
 }  // namespace
@@ -21,6 +21,11 @@ CoreState& Core() {
 }
 
 void ResetCore() { Core() = CoreState{}; }
+
+uintptr_t NextHandleValue() {
+    static uintptr_t last = 0x1000;
+    return last += 4;
+}
 
 std::string ClassKey(LPCSTR name) {
     std::string key(name);
@@ -35,7 +40,22 @@ WindowClass* FindClass(LPCSTR name) {
     return it == classes.end() ? nullptr : &it->second;
 }
 
-void AddWindow(WindowRecord& record) { Core().windows[record.handle] = &record; }
+const WindowClass* CreationClass(LPCSTR className, HWND parent) {
+    if (parent && !FindRecord(parent)) return nullptr;
+    return FindClass(className);
+}
+
+void AddNewWindow(WindowRecord& record, HWND handle, const WindowClass& windowClass, DWORD style,
+                  int clientWidth, int clientHeight) {
+    record.handle = handle;
+    record.dc = NewHandle<HDC>();
+    record.proc = windowClass.info.lpfnWndProc;
+    record.classKey = ClassKey(windowClass.name.c_str());
+    record.style = style;
+    record.clientWidth = clientWidth;
+    record.clientHeight = clientHeight;
+    Core().windows[handle] = &record;
+}
 
 void ReleaseWindow(HWND handle) {
     CoreState& core = Core();
@@ -86,7 +106,7 @@ HWND SendCreationMessages(HWND handle) {
     }
     WindowRecord* window = FindRecord(handle);
     if (!window) return nullptr;  // its procedure destroyed it
-    Send(handle, WM_SIZE, SIZE_RESTORED, MAKELONG(window->clientWidth, window->clientHeight));
+    Send(handle, WM_SIZE, SIZE_RESTORED, SizeLParam(window->clientWidth, window->clientHeight));
     return FindRecord(handle) ? handle : nullptr;
 }
 
@@ -127,10 +147,11 @@ void ActivateWindow(HWND handle, Delivery how) {
     if (!window) return;
     core.activeWindow = handle;
     bool minimized = window->sizeKind == SIZE_MINIMIZED;
-    Deliver(how, handle, WM_ACTIVATE, ActivateParam(WA_ACTIVE, minimized),
+    Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_ACTIVE, minimized),
             static_cast<LPARAM>(HandleParam(previous)));
     // Activation gives the window the keyboard focus unless it is minimised.
     if (!minimized && core.activeWindow == handle) FocusWindow(handle, how);
+    ActivationChanged();
 }
 
 void DeactivateWindow(HWND handle, Delivery how) {
@@ -139,8 +160,9 @@ void DeactivateWindow(HWND handle, Delivery how) {
     core.activeWindow = nullptr;
     WindowRecord* window = FindRecord(handle);
     bool minimized = window && window->sizeKind == SIZE_MINIMIZED;
-    Deliver(how, handle, WM_ACTIVATE, ActivateParam(WA_INACTIVE, minimized), 0);
+    Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_INACTIVE, minimized), 0);
     if (core.focusWindow == handle) FocusWindow(nullptr, how);
+    ActivationChanged();
 }
 
 void DiscardMessagesOf(HWND window) {

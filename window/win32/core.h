@@ -1,10 +1,11 @@
 // The part of our Win32 that is the same whatever it is laid over: window classes, what
 // Win32 keeps of every window, activation and focus with their messages, the thread's
 // message queue with WM_QUIT last, the default window procedure, the windows' own DCs,
-// the stock handles and the cursor's display count. Plain records and functions over
+// the stock handles and the cursor's display count, the window calls around the native
+// windows and the pixel-format match. Plain records and functions over
 // window/platform.h; nothing here includes a platform's headers.
 //
-// A layer (window/sdl_*, window/web_*) keeps only what is its platform's: the native
+// A layer (window/sdl/, window/web/) keeps only what is its platform's: the native
 // windows, their events, GL contexts, boxes and display modes. It extends WindowRecord
 // with its own record, adds each record here when it makes the window, and gives the
 // core the few functions declared at the end of this file.
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "window/platform.h"
+#include "window/win32/rules.h"
 
 namespace win32_core {
 
@@ -56,6 +58,22 @@ struct CoreState {
 
 CoreState& Core();
 
+// Handles of every kind are numbers from one counter, never reused, so that a stale one
+// names nothing: small even numbers that fit a 32-bit message parameter (WM_SETFOCUS
+// carries a window handle).
+uintptr_t NextHandleValue();
+template <typename Handle>
+Handle NewHandle() {
+    return reinterpret_cast<Handle>(NextHandleValue());
+}
+
+// A layer's record by its handle in the map that owns it; null for one it does not hold.
+template <typename Handle, typename Record>
+Record* FindIn(std::map<Handle, Record>& records, Handle handle) {
+    auto it = records.find(handle);
+    return it == records.end() ? nullptr : &it->second;
+}
+
 // Forgets every class, window and message: the core as at process start. The layer
 // destroys its own records and native windows first.
 void ResetCore();
@@ -67,9 +85,16 @@ std::string ClassKey(LPCSTR name);
 // in place of a name finds none.
 WindowClass* FindClass(LPCSTR name);
 
-// A window the layer has made, from then on found by its handle and DC; forgotten by
-// ReleaseWindow, which the layer calls once the destruction messages are delivered.
-void AddWindow(WindowRecord& record);
+// The class CreateWindowExA makes a window of; null when it must fail: no class of that
+// name, or a parent that is no window (child windows are not offered: a parent is only
+// checked).
+const WindowClass* CreationClass(LPCSTR className, HWND parent);
+
+// Fills what Win32 keeps of a new window, from its class and style, and adds it: from
+// then on it is found by its handle and DC. The layer owns the record and fills its
+// own part. ReleaseWindow forgets it once the destruction messages are delivered.
+void AddNewWindow(WindowRecord& record, HWND handle, const WindowClass& windowClass, DWORD style,
+                  int clientWidth, int clientHeight);
 void ReleaseWindow(HWND handle);
 WindowRecord* FindRecord(HWND handle);
 WindowRecord* FindRecordByDc(HDC dc);
@@ -124,5 +149,21 @@ void ReleaseNativeWindow(HWND window);
 
 // Shows or hides the platform's cursor, as the display count says.
 void ShowNativeCursor(bool shown);
+
+// Shows or hides the window's native part. Showing brings the record's client size up
+// to what the platform gave the window (a fullscreen one takes the display's).
+void ShowNativeWindow(WindowRecord& window, bool shown);
+
+// The one pixel format the window can be given (its index is 1); false when it has none.
+bool OfferedFormatOf(const WindowRecord& window, OfferedFormat* format);
+
+// The steps of the window calls that a platform may have, each null where the platform
+// has nothing to do.
+struct ScreenSteps {
+    void (*raise)(HWND window);         // to the top of the screen
+    void (*takeKeyboard)(HWND window);  // the platform's own keyboard focus
+    void (*activationChanged)();        // after the active window changed
+};
+const ScreenSteps& NativeScreenSteps();
 
 }  // namespace win32_core

@@ -1,5 +1,5 @@
-// The layer's operations that work without a display: window classes, stock handles,
-// the cursor count and the thread's own messages. Nothing here starts SDL's video.
+// The core's operations that need no platform: window classes, stock handles,
+// the cursor count and the thread's own messages, on a layer with no screen.
 #include <gtest/gtest.h>
 
 #include "window/platform.h"
