@@ -3,59 +3,20 @@
 // On Windows this is the system's own <windows.h>. Elsewhere it declares our own
 // fixed-width stand-ins for just the types, constants and functions that shell/,
 // window/render_window.* and the bitmap loader call, and tests link a scriptable fake
-// instead. Our Win32 has two parts: a core that is the same on every platform, and a
-// layer per platform for the rest, on SDL2 (window/sdl_*.cpp) and on a web page
-// (window/web_*.cpp).
+// instead. Our Win32 has two parts: a core that is the same on every platform
+// (window/win32/), and a layer per platform for the rest, on SDL2 (window/sdl/) and on
+// a web page (window/web/). Each part's header (window/win32/core.h,
+// window/sdl/layer.h, window/web/layer.h) opens with what it gives, file by file, and
+// what it leaves out.
 //
-// What the core gives, and where (window/win32_core.h lists what a layer gives it):
-//   win32_core_stock.cpp     GetModuleHandleA (the program only), LoadIconA (IDI_WINLOGO
-//                            only), LoadCursorA (IDC_ARROW only), ShowCursor (Win32's
-//                            display count)
-//   win32_core_windows.cpp   RegisterClassA, UnregisterClassA (by name, not while a window
-//                            of the class lives), AdjustWindowRectEx, GetFocus, GetDC,
-//                            ReleaseDC (the window's own DC), DefWindowProcA (WM_CLOSE
-//                            destroys; Alt+F4 closes)
-//   win32_core_messages.cpp  PeekMessageA (never waits; WM_QUIT after what is queued),
-//                            TranslateMessage, DispatchMessageA, PostQuitMessage
-//   win32_core.cpp           the windows' records, activation and focus with their
-//                            messages, the queue
-//
-// What the SDL layer gives, and where:
-//   sdl_windows.cpp   CreateWindowExA (WM_NCCREATE, WM_CREATE, WM_SIZE), DestroyWindow
-//                     (deactivation, WM_DESTROY, WM_NCDESTROY), ShowWindow (SW_SHOW),
-//                     SetForegroundWindow, SetFocus
-//   sdl_gl.cpp        ChoosePixelFormat and SetPixelFormat (one format, index 1, set once
-//                     per window), wglCreateContext, wglMakeCurrent, wglDeleteContext,
-//                     SwapBuffers
-//   sdl_display.cpp   ChangeDisplaySettingsA (CDS_FULLSCREEN: for this program only)
-//   sdl_messages.cpp  SDL's events as queued messages
-//   sdl_boxes.cpp     MessageBoxA (MB_OK and MB_YESNO, with Win32's modal loop; on
-//                     standard error when no box can be shown)
-//   sdl_main.cpp      main, which calls WinMain
-//   sdl_keys.cpp, sdl_rules.cpp  the translations and rules above that need no display
-//
-// What the web layer gives, and where:
-//   web_windows.cpp   CreateWindowExA, DestroyWindow, ShowWindow, SetForegroundWindow,
-//                     SetFocus, as the SDL layer's, on the page's DOM windows
-//   web_context.cpp   ChoosePixelFormat and SetPixelFormat (one format, index 1),
-//                     wglCreateContext (one at a time per window), wglMakeCurrent,
-//                     wglDeleteContext, SwapBuffers (which gives the browser its turn)
-//   web_display.cpp   ChangeDisplaySettingsA (the Fullscreen API in its place)
-//   web_messages.cpp  the page's events as queued messages
-//   web_boxes.cpp     MessageBoxA (MB_OK and MB_YESNO as the page's dialogs)
-//   web_main.cpp      main, which calls WinMain
-//   web_gl*.cpp       the OpenGL 1.1 subset the viewer calls, on WebGL 1
-//
-// A new layer gives the calls the SDL layer's list names, and the four functions
-// window/win32_core.h asks of it; everything else it takes from the core.
-//
-// What our Win32 does not copy: class atoms (a class is named by its name only), other
-// stock icons and cursors and any resources of the program, show commands other than
-// SW_SHOW, system commands other than closing, PeekMessageA's window and range filters
-// and PM_NOREMOVE (such a call takes nothing), character messages (TranslateMessage
-// makes none), CREATESTRUCT (message parameters are 32 bits), menus and child windows
-// (a parent is only checked), the screen's DC, and box styles other than MB_OK and
-// MB_YESNO. Each of these fails as Win32 fails, or is not declared here.
+// What our Win32 does not copy, on any platform: class atoms (a class is named by its
+// name only), other stock icons and cursors and any resources of the program, show
+// commands other than SW_SHOW, system commands other than closing, PeekMessageA's
+// window and range filters and PM_NOREMOVE (such a call takes nothing), character
+// messages (TranslateMessage makes none), CREATESTRUCT (message parameters are 32 bits),
+// menus and child windows (a parent is only checked), the screen's DC, and box styles
+// other than MB_OK and MB_YESNO. Each of these fails as Win32 fails, or is not declared
+// here.
 #pragma once
 
 #ifdef _WIN32

@@ -1,6 +1,40 @@
-// Internal to the SDL layer: the records behind our Win32 handles and the helpers the
-// layer's files share. Nothing outside window/sdl/ and the layer's own tests includes
-// this.
+// Our own Win32 over SDL2 on X11, beside the core (window/win32/core.h). This header is
+// internal to the layer: the records behind our Win32 handles and the helpers the
+// layer's files share. Nothing outside window/sdl/ and the layer's own tests includes it.
+//
+// What the layer gives, and where:
+//   windows.cpp      CreateWindowExA (a hidden SDL window with the one GL format), the
+//                    native steps of showing, hiding, raising and focusing, and the
+//                    sizes and minimising SDL reports (WM_SIZE, WM_ACTIVATE)
+//   gl.cpp           the one pixel format (index 1) as SDL's GL attributes,
+//                    wglCreateContext, wglMakeCurrent, wglDeleteContext, SwapBuffers
+//   display.cpp      ChangeDisplaySettingsA (CDS_FULLSCREEN: for this program only, as
+//                    exclusive fullscreen of the window that covers the screen)
+//   messages.cpp     SDL's events as queued messages (keys, activation, sizes, close
+//                    requests), stamped with SDL's time and cursor
+//   keys.cpp         SDL's keys as scan codes and virtual-key codes
+//   key_tracker.cpp  which of SDL's key events become messages
+//   boxes.cpp        MessageBoxA (MB_OK and MB_YESNO, with Win32's modal loop; on
+//                    standard error when no box can be shown)
+//   rules.cpp        window frames and flags, pixel bits, the display-mode verdict, box
+//                    layouts
+//   platform.cpp     the layer's state and its reset, SDL's start on first need, SDL's
+//                    cursor
+//   main.cpp         main, which starts the display guard and calls WinMain
+// and in x11/, what speaks to the X server itself (Xlib, XRandR, the screen-saver
+// extension) where SDL alone falls short:
+//   display_check.cpp  whether the display DISPLAY names can be reached, asked before
+//                      SDL tries; the first box that cannot be shown says why not
+//   display_guard.cpp  a guard process that gives the screen its own mode back however
+//                      the program ends
+//   screen_saver.cpp   the screen saver held off while one of our windows is active
+//   native_keys.cpp    the server's own key events, through SDL's window-system events
+// keys.cpp, key_tracker.cpp and rules.cpp need no display, and are tested without one.
+//
+// What it leaves out, beside what platform.h lists: minimising and maximising come from
+// the window manager only; a colour depth is accepted, not switched (an X screen's is
+// fixed); the window's position is the outer corner, where the window manager puts its
+// frame.
 #pragma once
 
 #include <SDL.h>

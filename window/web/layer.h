@@ -1,5 +1,28 @@
-// Internal to the web layer: the records behind our Win32 handles and the helpers its
-// files share. Nothing outside window/web/ and the contract's adapter includes this.
+// Our own Win32 on a web page, beside the core (window/win32/core.h), compiled to
+// WebAssembly. This header is internal to the layer: the records behind our Win32
+// handles and the helpers its files share. Nothing outside window/web/ and the
+// contract's adapter includes it.
+//
+// What the layer gives, and where:
+//   windows.cpp   CreateWindowExA (a frame with a canvas on the page), the native steps
+//                 of showing and hiding
+//   context.cpp   the one pixel format (index 1), wglCreateContext (one at a time per
+//                 window), wglMakeCurrent, wglDeleteContext, SwapBuffers (which gives
+//                 the browser its turn)
+//   display.cpp   ChangeDisplaySettingsA (the Fullscreen API in its place), the cursor
+//   messages.cpp  the page's events as queued messages (keys, close requests)
+//   boxes.cpp     MessageBoxA (MB_OK and MB_YESNO as the page's dialogs, with Win32's
+//                 modal loop)
+//   main.cpp      main, which calls WinMain and tells the page the program ended
+//   page.h        the calls into the page's script, library.js (the DOM windows, WebGL,
+//                 the dialogs, the Fullscreen API, the browser's event loop), and its
+//                 page, index.html
+//   gl/           the OpenGL 1.1 subset the viewer calls, on WebGL 1 (gl/gl.h)
+//
+// What it leaves out, beside what platform.h lists: the windows' positions (the page
+// puts every window at its corner), raising (a page window has no stacking the program
+// can see), minimising, maximising and resizing, a display mode (the Fullscreen API
+// gives the whole screen, scaled), the cursor's position, and any screen saver.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,31 @@
-// The part of our Win32 that is the same whatever it is laid over: window classes, what
-// Win32 keeps of every window, activation and focus with their messages, the thread's
-// message queue with WM_QUIT last, the default window procedure, the windows' own DCs,
-// the stock handles and the cursor's display count, the window calls around the native
-// windows and the pixel-format match. Plain records and functions over
-// window/platform.h; nothing here includes a platform's headers.
+// The part of our Win32 that is the same whatever it is laid over. Plain records and
+// functions over window/platform.h; nothing here includes a platform's headers.
 //
-// A layer (window/sdl/, window/web/) keeps only what is its platform's: the native
-// windows, their events, GL contexts, boxes and display modes. It extends WindowRecord
-// with its own record, adds each record here when it makes the window, and gives the
-// core the few functions declared at the end of this file.
+// What the core gives, and where:
+//   stock.cpp         GetModuleHandleA (the program only), LoadIconA (IDI_WINLOGO only),
+//                     LoadCursorA (IDC_ARROW only), ShowCursor (Win32's display count)
+//   windows.cpp       RegisterClassA, UnregisterClassA (by name, not while a window of
+//                     the class lives), AdjustWindowRectEx, GetFocus, GetDC, ReleaseDC
+//                     (the window's own DC), DefWindowProcA (WM_CLOSE destroys; Alt+F4
+//                     closes)
+//   showing.cpp       DestroyWindow (deactivation, WM_DESTROY, WM_NCDESTROY), ShowWindow
+//                     (SW_SHOW: WM_SHOWWINDOW, activation, the first WM_SIZE),
+//                     SetForegroundWindow, SetFocus, around the layer's native steps
+//   pixel_format.cpp  ChoosePixelFormat and SetPixelFormat (the layer's one format,
+//                     index 1, set once per window)
+//   messages.cpp      PeekMessageA (never waits; WM_QUIT after what is queued),
+//                     TranslateMessage, DispatchMessageA, PostQuitMessage
+//   core.cpp          the windows' records and handles, activation and focus with their
+//                     messages, the messages of a window's creation and destruction,
+//                     the queue
+//   rules.cpp         WM_SIZE's and WM_ACTIVATE's parameters, the key message a
+//                     keystroke becomes, the pixel-format match (rules.h)
+//   frame_metrics.h   the frame Win32 draws around a client area (the tests' fake too)
+//
+// What it leaves to a layer (window/sdl/, window/web/): CreateWindowExA, which makes the
+// native window, extends WindowRecord with its own record and adds it here; the WGL
+// calls and SwapBuffers; ChangeDisplaySettingsA; MessageBoxA; main; and the functions
+// declared at the end of this file: the native steps of the calls above.
 #pragma once
 
 #include <deque>

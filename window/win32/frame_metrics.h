@@ -1,6 +1,6 @@
 // The frame Win32 draws around a client area, at 96 dpi: what AdjustWindowRectEx adds
-// and CreateWindowExA takes away again. The SDL layer and the tests' fake both use it,
-// so that the two agree on every window's outer and client size.
+// and CreateWindowExA takes away again. The core, both layers and the tests' fake use it,
+// so that they agree on every window's outer and client size.
 #pragma once
 
 #include "window/platform.h"
