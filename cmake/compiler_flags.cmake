@@ -13,4 +13,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86" AND NOT EMSCRIPTEN)
     target_compile_options(hallway_flags INTERFACE -msse2 -mfpmath=sse)
   endif()
+  # Hardened as Debian builds its packages: stack protection, fortified string and
+  # memory calls (they need the optimiser, so not in Debug builds), and relocations
+  # made read-only and bound at start. Position independent as the compiler defaults.
+  if(NOT WIN32 AND NOT EMSCRIPTEN)
+    target_compile_options(hallway_flags INTERFACE -fstack-protector-strong)
+    target_compile_definitions(hallway_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    target_link_options(hallway_flags INTERFACE -Wl,-z,relro -Wl,-z,now)
+  endif()
 endif()
