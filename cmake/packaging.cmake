@@ -50,6 +50,14 @@ if(WIN32)
 else()
   # The launcher finds the binary and the pictures at these places below its prefix.
   install(TARGETS hallway RUNTIME DESTINATION lib/hallway)
+  # Stripped as Debian strips: also of the compiler's comment and a plain .note section,
+  # which nothing reads from an installed program.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/hallway/hallway\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/hallway-launcher.sh.in ${CMAKE_CURRENT_BINARY_DIR}/hallway-launcher
     @ONLY)
   install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/hallway-launcher DESTINATION bin RENAME hallway)

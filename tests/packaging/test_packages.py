@@ -221,6 +221,46 @@ class LinuxPackages(unittest.TestCase):
             subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
             self.check_unpacked(root, "/usr")
 
+    def test_lintian_finds_nothing_but_what_the_package_overrides_with_its_reasons(self):
+        deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
+        checked = subprocess.run(["lintian", "--info", "--display-info", "--pedantic", "--show-overrides",
+                                  "--no-cfg", deb], capture_output=True, text=True, timeout=300)
+        tags = [line for line in checked.stdout.splitlines() if re.match(r"^[A-MO-Z]: ", line)]  # N: notes
+        # Each tag the package accepts, each with the reason the overrides file gives
+        # in the comment above it.
+        self.assertEqual(sorted(tags), [
+            "O: hallway: bogus-mail-host Maintainer hallway@localhost",
+            "O: hallway: bogus-mail-host-in-debian-changelog hallway@localhost (for version %s) "
+            "[usr/share/doc/hallway/changelog.gz:1]" % project_version(),
+        ])
+        with tempfile.TemporaryDirectory() as root:
+            subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
+            with open(os.path.join(root, "usr/share/lintian/overrides/hallway")) as f:
+                overrides = f.read()
+        self.assertRegex(overrides, r"# .*no mail domain.*\n(#.*\n)*hallway: bogus-mail-host ")
+
+    def test_the_viewer_is_hardened_as_debian_builds_its_packages(self):
+        deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
+        with tempfile.TemporaryDirectory() as root:
+            subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
+            viewer = os.path.join(root, "usr/lib/hallway/hallway")
+            # Position independent, stack protector, fortified calls, read-only
+            # relocations bound at start; control-flow protection is not among the
+            # flags Debian 12 builds with.
+            checked = subprocess.run(["hardening-check", "--nocfprotection", viewer], capture_output=True,
+                                     text=True, timeout=60)
+            self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+            for feature in ("Position Independent Executable: yes", "Stack protected: yes",
+                            "Fortify Source functions: yes", "Read-only relocations: yes",
+                            "Immediate binding: yes"):
+                self.assertIn(feature, checked.stdout)
+            sections = subprocess.run(["readelf", "-W", "-S", viewer], check=True, capture_output=True,
+                                      text=True, timeout=60).stdout
+        names = re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", sections, re.M)
+        self.assertTrue(names, "readelf lists the sections")
+        self.assertEqual([n for n in names if n in (".comment", ".note") or n.startswith(".debug")], [],
+                         "stripped as Debian strips")
+
     def test_software_centres_find_one_component_with_its_icon_in_the_deb(self):
         deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
         with tempfile.TemporaryDirectory() as work:
