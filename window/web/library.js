@@ -208,13 +208,22 @@ var HallwayPageLibrary = {
     var w = Page.windows[window];
     if (!w) return 0;
     // No alpha (the canvas is opaque, as a window is), a depth buffer, no multisampling.
-    var gl = w.canvas.getContext('webgl', {alpha: false, depth: true, stencil: false,
-                                           antialias: false, preserveDrawingBuffer: false});
+    // WebGL 2 takes textures of any size with every wrap mode, as desktop OpenGL does;
+    // WebGL 1 draws a texture whose sides are not powers of two plain white.
+    var attributes = {alpha: false, depth: true, stencil: false, antialias: false,
+                      preserveDrawingBuffer: false};
+    var version = 2;
+    var gl = w.canvas.getContext('webgl2', attributes);
+    if (!gl) {
+      version = 1;
+      gl = w.canvas.getContext('webgl', attributes);
+    }
     var program = gl && Page.buildProgram(gl);
+    if (Module['onGraphics']) Module['onGraphics'](program ? version : 0);
     if (!program) return 0;
     var number = Page.nextNumber++;
     Page.contexts[number] = {
-      gl: gl, program: program, buffer: gl.createBuffer(), textures: {},
+      gl: gl, version: version, program: program, buffer: gl.createBuffer(), textures: {},
       textured: gl.getUniformLocation(program, 'textured'),
       image: gl.getUniformLocation(program, 'image')
     };
@@ -229,6 +238,12 @@ var HallwayPageLibrary = {
     var lose = c.gl.getExtension('WEBGL_lose_context');
     if (lose) lose.loseContext();
     delete Page.contexts[number];
+  },
+
+  web_gl_context_any_size__deps: ['$Page'],
+  web_gl_context_any_size: function(number) {
+    var c = Page.contexts[number];
+    return c && c.version >= 2 ? 1 : 0;
   },
 
   web_gl_make_current__deps: ['$Page'],

@@ -12,12 +12,16 @@ void web_window_create(uint32_t window, const char* title, int popup, int width,
 void web_window_show(uint32_t window, int visible);
 void web_window_destroy(uint32_t window);
 
-// A WebGL 1 context on the window's canvas: its page number, or 0 when none can be made.
+// A WebGL 2 context (WebGL 1 where the browser has no 2) on the window's canvas: its page
+// number, or 0 when none can be made.
 int web_gl_context_create(uint32_t window);
 void web_gl_context_delete(int page);
 void web_gl_make_current(int page);
 // The largest texture width and height the context takes (WebGL's MAX_TEXTURE_SIZE).
 int web_gl_max_texture_size(int page);
+// 1 when the context takes textures of any size with every wrap mode (WebGL 2), 0 when
+// it takes only sides that are powers of two (WebGL 1).
+int web_gl_context_any_size(int page);
 void web_gl_viewport(int x, int y, int width, int height);
 void web_gl_clear(int colour, int depth, const float* rgba, float clearDepth);
 int web_gl_texture_create(void);

@@ -32,6 +32,7 @@ Matrix& CurrentMatrix(FixedContext& c) {
 FixedContext* CreateFixedContext(int page) {
     FixedContext* c = new FixedContext;
     c->page = page;
+    c->anySize = web_gl_context_any_size(page) != 0;
     // Light 0 alone is white by default; the others are black.
     for (int i = 0; i < 4; ++i) c->lights[0].diffuse[i] = c->lights[0].specular[i] = 1;
     c->textures[0] = Texture{};

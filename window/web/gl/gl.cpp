@@ -1,5 +1,5 @@
 // OpenGL 1.1 entry points of the web layer's subset: exactly those the hallway calls,
-// with OpenGL's meaning and initial state, on WebGL 1 (which has no fixed-function
+// with OpenGL's meaning and initial state, on WebGL 2 or 1 (neither has a fixed-function
 // pipeline). Calls outside glBegin/glEnd rules or with values OpenGL rejects change
 // nothing, as OpenGL's errors would; the error state is never read, so none is kept.
 #include <cmath>
@@ -251,8 +251,9 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
     const bool rgb = internalFormat == 3 || internalFormat == GL_RGB;
     const bool rgba = internalFormat == 4 || internalFormat == GL_RGBA;
     if (!(rgb || rgba) || (format != GL_RGB && format != GL_RGBA)) return;
-    // OpenGL 1.1 takes only power-of-two images (no border here); others are refused.
-    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) return;
+    // Desktop OpenGL from 2.0 on takes images of any size, as WebGL 2 does; on WebGL 1,
+    // which cannot repeat them, only OpenGL 1.1's powers of two are taken.
+    if (!c->anySize && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))) return;
     if (level != 0) return;  // only level 0 is drawn: no filter of ours uses mipmaps
     Texture& t = BoundTexture(*c);
     if (!t.page) {

@@ -45,6 +45,7 @@ struct Vertex {
 
 struct FixedContext {
     int page = 0;
+    bool anySize = false;  // the page's context takes textures whose sides are no powers of two
     GLenum matrixMode = GL_MODELVIEW;
     Matrix modelview = Identity();
     Matrix projection = Identity();
