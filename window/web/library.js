@@ -2,7 +2,9 @@
 // around canvases, their WebGL contexts, the page's dialogs, the Fullscreen API, and the
 // waits that give the browser control (asyncify suspends the program meanwhile).
 // The page hands in Module.desktop (the element that holds the windows and goes
-// fullscreen) and Module.onProgramEnded(exitCode).
+// fullscreen), Module.onProgramEnded(exitCode) and Module.onGraphics(version: the WebGL
+// version a window's context got, 0 for none); it presses keys of its own controls with
+// Module.pressKey(code, down).
 
 var HallwayPageLibrary = {
   $Page: {
@@ -63,13 +65,26 @@ var HallwayPageLibrary = {
       return e.code === 'F5' || e.code === 'F11' || e.code === 'F12' || e.ctrlKey || e.metaKey;
     },
 
+    // A key on one of the page's own controls (outside the program's windows and boxes),
+    // or in a dialog of the page, is the page's: Tab moves between them, Enter and Space
+    // act on them. The program has the keys of its canvas and of the page's background.
+    pageHasKey: function(e) {
+      var target = e.target;
+      if (!target || !target.closest || target === document.body ||
+          target === document.documentElement) return false;
+      if (target.closest('.page-dialog')) return true;
+      if (target.closest('.box-backdrop')) return false;
+      return !(target.tagName === 'CANVAS' && Page.desktop().contains(target));
+    },
+
     onKey: function(e, down) {
-      if (Page.ended) return;
+      if (Page.ended || Page.pageHasKey(e)) return;
       if (Page.openBoxes.length) {
         if (down) Page.boxKey(Page.openBoxes[Page.openBoxes.length - 1], e);
         return;  // the keyboard is the dialog's
       }
-      if (e.target && e.target.closest && e.target.closest('.page-dialog')) return;
+      // Tab leaves the canvas for the page's controls; the program does nothing with it.
+      if (e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey) return;
       // Chromium reports Windows' virtual-key codes on every system.
       var vk = e.keyCode;
       if (!(vk > 0 && vk < 255)) return;
@@ -78,6 +93,22 @@ var HallwayPageLibrary = {
       var flags = (down ? 0 : 1) | (down && e.repeat ? 2 : 0) | (e.altKey ? 4 : 0) | (e.ctrlKey ? 8 : 0);
       Page.events.push([1, vk, Page.scanCode(e), flags, 0]);
       Page.notify();
+    },
+
+    // The page's touch controls: a key of the keyboard pressed or released, by its code
+    // (KeyboardEvent.code), as the keyboard would give it.
+    touchKeys: {
+      ArrowUp: [38, 'ArrowUp'], ArrowDown: [40, 'ArrowDown'], ArrowLeft: [37, 'ArrowLeft'],
+      ArrowRight: [39, 'ArrowRight'], KeyN: [78, 'n'], KeyD: [68, 'd'], F1: [112, 'F1'],
+      Escape: [27, 'Escape']
+    },
+
+    pressKey: function(code, down) {
+      var key = Page.touchKeys[code];
+      if (!key) return;
+      Page.onKey({code: code, keyCode: key[0], key: key[1], altKey: false, ctrlKey: false,
+                  metaKey: false, repeat: false, target: null, preventDefault: function() {}},
+                 down);
     },
 
     listen: function() {
@@ -158,6 +189,8 @@ var HallwayPageLibrary = {
     }
   },
 
+  $Page__postset: "Module['pressKey'] = function(code, down) { Page.pressKey(code, down); };",
+
   web_window_create__deps: ['$Page'],
   web_window_create: function(window, title, popup, width, height) {
     Page.listen();
@@ -174,6 +207,7 @@ var HallwayPageLibrary = {
       var close = document.createElement('button');
       close.className = 'close';
       close.title = 'Close';
+      close.setAttribute('aria-label', 'Close ' + UTF8ToString(title) + ' (ends the program)');
       close.textContent = '\u00d7';
       close.addEventListener('click', function() { Page.events.push([2, window, 0, 0, 0]); Page.notify(); });
       bar.appendChild(name);
@@ -184,6 +218,12 @@ var HallwayPageLibrary = {
     canvas.width = width;
     canvas.height = height;
     canvas.dataset.title = UTF8ToString(title);
+    // The program takes the keys while its canvas has the focus.
+    canvas.tabIndex = 0;
+    canvas.setAttribute('role', 'application');
+    canvas.setAttribute('aria-roledescription', 'hallway viewer');
+    canvas.setAttribute('aria-label', UTF8ToString(title) + ': Up and Down walk, Left and Right ' +
+                        'turn, N night, D day, F1 fullscreen or window, Escape quits');
     frame.appendChild(canvas);
     Page.desktop().appendChild(frame);
     Page.windows[window] = {frame: frame, canvas: canvas};
@@ -192,7 +232,13 @@ var HallwayPageLibrary = {
   web_window_show__deps: ['$Page'],
   web_window_show: function(window, visible) {
     var w = Page.windows[window];
-    if (w) w.frame.hidden = !visible;
+    if (!w) return;
+    w.frame.hidden = !visible;
+    // The shown window takes the focus from the page's background, not from a control.
+    var focused = document.activeElement;
+    if (visible && !Page.openBoxes.length &&
+        (!focused || focused === document.body || Page.desktop().contains(focused)))
+      w.canvas.focus({preventScroll: true});
   },
 
   web_window_destroy__deps: ['$Page'],
@@ -394,11 +440,15 @@ var HallwayPageLibrary = {
     box.className = 'box';
     box.setAttribute('role', 'dialog');
     box.setAttribute('aria-modal', 'true');
+    box.setAttribute('aria-labelledby', 'box-caption-' + number);
+    box.setAttribute('aria-describedby', 'box-text-' + number);
     var title = document.createElement('div');
     title.className = 'box-caption';
+    title.id = 'box-caption-' + number;
     title.textContent = UTF8ToString(caption);
     var body = document.createElement('div');
     body.className = 'box-text';
+    body.id = 'box-text-' + number;
     body.textContent = UTF8ToString(text);
     var buttons = document.createElement('div');
     buttons.className = 'box-buttons';
@@ -443,6 +493,10 @@ var HallwayPageLibrary = {
         // down leaves fullscreen instead.
         if (navigator.keyboard && navigator.keyboard.lock)
           navigator.keyboard.lock(['Escape']).catch(function() {});
+        // The 4:3 picture fills a phone best held sideways; browsers that cannot turn the
+        // screen (desktops, most tablets) refuse, and the picture keeps its shape anyway.
+        if (screen.orientation && screen.orientation.lock)
+          screen.orientation.lock('landscape').catch(function() {});
         wakeUp(1);
       }, function() { wakeUp(0); });
     });
@@ -456,6 +510,7 @@ var HallwayPageLibrary = {
         return;
       }
       if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+      if (screen.orientation && screen.orientation.unlock) screen.orientation.unlock();
       document.exitFullscreen().then(function() { wakeUp(); }, function() { wakeUp(); });
     });
   },
