@@ -175,12 +175,16 @@ class Browser:
                 return message.get("result", {})
             self._events.append(message)
 
-    def open(self, url):
+    def open(self, url, phone=False):
+        """A new tab on url; with phone, a touch phone's (Page.as_phone)."""
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, session, target)
+        if phone:
+            page.as_phone()
         page.send("Page.enable")
         page.send("Runtime.enable")
+        page.send("Log.enable")
         page.send("Page.navigate", {"url": url})
         page.wait_for("document.readyState === 'complete'")
         return page
@@ -337,19 +341,60 @@ class Page:
     KEYS = {"Escape": (27, "Escape", "Escape"), "Up": (38, "ArrowUp", "ArrowUp"),
             "Down": (40, "ArrowDown", "ArrowDown"), "Left": (37, "ArrowLeft", "ArrowLeft"),
             "Right": (39, "ArrowRight", "ArrowRight"), "F1": (112, "F1", "F1"),
-            "d": (68, "KeyD", "d"), "n": (78, "KeyN", "n"), "Return": (13, "Enter", "Enter")}
+            "d": (68, "KeyD", "d"), "n": (78, "KeyN", "n"), "Return": (13, "Enter", "Enter"),
+            "Tab": (9, "Tab", "Tab"), "Space": (32, "Space", " ")}
 
-    def key(self, name, down=True):
+    def key(self, name, down=True, shift=False):
         vk, code, key = self.KEYS[name]
         params = {"type": "keyDown" if down else "keyUp", "windowsVirtualKeyCode": vk,
-                  "nativeVirtualKeyCode": vk, "code": code, "key": key}
-        if down and len(key) == 1:
-            params["text"] = key
+                  "nativeVirtualKeyCode": vk, "code": code, "key": key,
+                  "modifiers": 8 if shift else 0}
+        if down and (len(key) == 1 or key == "Enter"):
+            # The character is what makes Enter act on a focused button.
+            params["text"] = "\r" if key == "Enter" else key
         self.send("Input.dispatchKeyEvent", params)
 
     def tap(self, name):
         self.key(name, True)
         self.key(name, False)
+
+    def choose_files(self, paths, selector="#picture-file"):
+        """Puts files into the page's file input, as the browser's chooser does."""
+        node = self.send("DOM.getDocument")["root"]["nodeId"]
+        chooser = self.send("DOM.querySelector", {"nodeId": node, "selector": selector})["nodeId"]
+        self.send("DOM.setFileInputFiles", {"nodeId": chooser, "files": list(paths)})
+
+    def as_phone(self, width=390, height=844):
+        """From the next navigation on, a touch phone held upright."""
+        self.send("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def touch(self, selectors):
+        """Fingers down on the middle of each element, all at once; touch(()) lifts them."""
+        points = [dict(zip(("x", "y"), self.center_of(s)), id=i) for i, s in enumerate(selectors)]
+        self.send("Input.dispatchTouchEvent",
+                  {"type": "touchStart" if points else "touchEnd", "touchPoints": points})
+
+    def hold_touch(self, selectors, frames=3):
+        """Fingers on the controls for `frames` presented frames, then lifted."""
+        self.touch(selectors)
+        self.wait_frames(frames)
+        self.touch(())
+        self.wait_frames(1)
+
+    def console(self):
+        """The texts the page has logged (console and the browser's own warnings)."""
+        texts = []
+        for event in self.browser._events:
+            if event.get("sessionId") != self.session:
+                continue
+            if event.get("method") == "Log.entryAdded":
+                texts.append(event["params"]["entry"]["text"])
+            elif event.get("method") == "Runtime.consoleAPICalled":
+                texts.append(" ".join(str(a.get("value", a.get("description", "")))
+                                      for a in event["params"]["args"]))
+        return texts
 
     def screenshot(self, selector):
         """PNG bytes of the element's box on the page, at one device pixel per CSS pixel."""

@@ -49,6 +49,9 @@ class WebPage(unittest.TestCase):
     def open(self):
         page = self.browser.open(self.server.url("index.html"))
         self.addCleanup(page.close)
+        # The page keeps a chosen picture in the browser's storage: each test starts afresh.
+        self.addCleanup(page.send, "Storage.clearDataForOrigin",
+                        {"origin": self.server.url().rstrip("/"), "storageTypes": "all"})
         return page
 
     def start_windowed(self, page):

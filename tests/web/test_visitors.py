@@ -1,0 +1,249 @@
+"""The page as visitors other than a desktop with a mouse meet it, in Debian's headless
+chromium: a touch phone (390x844, its touch controls), keyboard only (Tab between the
+page's controls, the program's keys on its canvas), a picture chosen while a box of the
+program is open, chosen pictures kept across Start again and a reload, and what the page
+says of the browser's WebGL. Every wait is for something the page shows."""
+
+import argparse
+import os
+import sys
+import tempfile
+import unittest
+
+from driver.browser import Browser, PageServer
+from driver.viewer import FIRST_TITLE, START_CAPTION, hallway_problems, differs, alike
+from test_page import bmp, back_wall_colour
+
+PAGE = None
+
+# Each touch control: the key it stands for, as its accessible name says.
+CONTROLS = [
+    ("ArrowUp", "Walk forward", "Up arrow key"),
+    ("ArrowDown", "Walk back", "Down arrow key"),
+    ("ArrowLeft", "Turn left", "Left arrow key"),
+    ("ArrowRight", "Turn right", "Right arrow key"),
+    ("KeyN", "Night", "N key"),
+    ("KeyD", "Day", "D key"),
+    ("F1", "Fullscreen or window", "F1 key"),
+    ("Escape", "Quit", "Escape key"),
+]
+
+
+def control(code):
+    return "#touch button[data-code='%s']" % code
+
+
+class Visitors(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PageServer(PAGE).__enter__()
+        cls.browser = Browser()
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.red = os.path.join(cls.folder.name, "red.bmp")
+        with open(cls.red, "wb") as f:
+            f.write(bmp(64, 64, (255, 0, 0)))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.__exit__(None, None, None)
+        cls.folder.cleanup()
+
+    def open(self, phone=False):
+        page = self.browser.open(self.server.url("index.html"), phone=phone)
+        self.addCleanup(page.close)
+        self.addCleanup(page.send, "Storage.clearDataForOrigin",
+                        {"origin": self.server.url().rstrip("/"), "storageTypes": "all"})
+        return page
+
+    def start_windowed(self, page):
+        page.answer(START_CAPTION, "No")
+        return page.wait_window(FIRST_TITLE)
+
+    def sizes(self, page, selector):
+        return page.evaluate("""[...document.querySelectorAll(%r)].filter(e => e.offsetParent)
+            .map(e => { const r = e.getBoundingClientRect();
+                        return [e.getAttribute('aria-label') || e.textContent, r.width, r.height]; })"""
+                             % selector)
+
+    def test_phone_walks_switches_night_and_quits_by_touch(self):
+        page = self.open(phone=True)
+        self.assertEqual(page.evaluate("innerWidth"), 390, "the page is not laid out for the phone")
+        page.wait_box(START_CAPTION)
+        targets = self.sizes(page, "button")
+        for name, width, height in targets:
+            self.assertGreaterEqual(min(width, height), 44, "tap target %r is %gx%g" % (name, width, height))
+        names = page.evaluate("[...document.querySelectorAll('#touch button')].map(b => "
+                              "[b.dataset.code, b.getAttribute('aria-label')])")
+        self.assertEqual(len(names), len(CONTROLS))
+        for (code, label), (want, does, key) in zip(sorted(names), sorted(CONTROLS)):
+            self.assertEqual(code, want)
+            self.assertIn(does, label)
+            self.assertIn(key, label)
+        page.touch(["[data-box] .box-buttons button:nth-child(2)"])  # No
+        page.touch(())
+        page.wait_window(FIRST_TITLE)
+        width = page.evaluate("document.querySelector('.window').getBoundingClientRect().right")
+        self.assertLessEqual(width, 390, "the window is wider than the phone")
+        for name, w, h in self.sizes(page, "button"):
+            self.assertGreaterEqual(min(w, h), 44, "tap target %r is %gx%g" % (name, w, h))
+        start = page.picture()
+        page.hold_touch([control("ArrowUp")], frames=5)
+        walked = page.picture()
+        self.assertTrue(differs(walked, start), "holding forward did not walk")
+        page.wait_frames(3)
+        self.assertTrue(alike(page.picture(), walked, 0), "the view moves on after the finger left")
+        # Two fingers at once: walking and turning together.
+        page.hold_touch([control("ArrowDown"), control("ArrowRight")], frames=5)
+        both = page.picture()
+        self.assertTrue(differs(both, walked), "walking and turning together did nothing")
+        page.hold_touch([control("KeyN")])
+        self.assertTrue(differs(page.picture(), both), "N by touch did not bring the night")
+        page.touch([control("Escape")])
+        self.assertEqual(page.wait_ended(), 0)
+        page.touch(())
+
+    def test_keyboard_reaches_every_control_and_the_program_keeps_its_keys(self):
+        page = self.open()
+        self.start_windowed(page)
+        self.assertEqual(page.evaluate("document.activeElement.tagName"), "CANVAS")
+        # The program's keys on the canvas: the view moves, the page does not scroll.
+        start = page.picture()
+        page.hold("Up")
+        walked = page.picture()
+        self.assertTrue(differs(walked, start), "Up on the canvas did nothing")
+        page.choose_files([self.red])
+        page.wait_for("!!document.querySelector('.page-dialog')", what="the page's dialog")
+        page.key("Return")
+        page.wait_for("!document.querySelector('.page-dialog')", what="the dialog answered")
+        focused = ("(e => e.id || (e.tagName === 'CANVAS' ? 'CANVAS' : e.getAttribute('aria-label')"
+                   " || e.tagName))(document.activeElement)")
+        reached = []
+        for _ in range(8):
+            page.tap("Tab")
+            reached.append(page.evaluate(focused))
+        for want in ("choose", "shipped", "CANVAS"):
+            self.assertIn(want, reached)
+        self.assertTrue(any(r.startswith("Close") for r in reached), reached)
+        page.evaluate("document.getElementById('choose').focus()")
+        page.key("Tab", True, shift=True)
+        page.key("Tab", False, shift=True)
+        self.assertEqual(page.evaluate(focused), "CANVAS", "Shift+Tab did not go back")
+        # On a page control the keys are the page's: the program does not walk.
+        page.evaluate("document.getElementById('shipped').focus()")
+        here = page.picture()
+        page.hold("Up")
+        self.assertTrue(alike(page.picture(), here, 0), "Up on a page button walked")
+        # Space and Enter act on the focused control.
+        page.key("Space")
+        page.key("Space", False)
+        page.wait_for("document.getElementById('shipped').hidden", what="the shipped pictures back")
+        page.evaluate("document.querySelector('.title-bar .close').focus()")
+        page.tap("Return")
+        self.assertEqual(page.wait_ended(), 0)
+        self.assertEqual(page.evaluate(focused), "restart")
+        self.assertIn("ended", page.evaluate("document.getElementById('ended').textContent"))
+        self.assertEqual(page.evaluate("document.getElementById('ended').getAttribute('role')"),
+                         "status")
+        page.tap("Return")
+        page.wait_box(START_CAPTION)
+
+    def test_a_picture_chosen_over_a_box_waits_for_it_and_takes_its_own_keys(self):
+        page = self.open()
+        page.wait_box(START_CAPTION)
+        blue = os.path.join(self.folder.name, "blue.bmp")
+        with open(blue, "wb") as f:
+            f.write(bmp(64, 64, (0, 0, 255)))
+        page.choose_files([self.red, blue])
+        page.wait_for("document.getElementById('picture-file').files.length === 0",
+                      what="the files taken")
+        page.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+        self.assertFalse(page.evaluate("!!document.querySelector('.page-dialog')"),
+                         "the page's dialog opened over the start-up question")
+        page.answer(START_CAPTION, "No")
+        page.wait_window(FIRST_TITLE)
+        page.wait_for("!!document.querySelector('.page-dialog')", what="the queued dialog")
+        self.assertEqual(page.evaluate("document.querySelectorAll('.page-dialog').length"), 1)
+        self.assertIn("red.bmp", page.evaluate("document.querySelector('.page-dialog').innerText"))
+        # A box of the program opens while the page's dialog is open: the dialog keeps
+        # its own keys (Enter takes its focused button) and the box stays.
+        page.write_file("/pic/rightwall.bmp", b"")
+        page.wait_box("Error")
+        page.evaluate("document.querySelector(\".page-dialog button[data-picture='wall.bmp']\").focus()")
+        page.tap("Return")
+        page.wait_for("program.FS.readFile('/pic/wall.bmp').length === %d" % len(bmp(64, 64, (0, 0, 0))),
+                      what="red.bmp written as wall.bmp")
+        self.assertEqual([b[0] for b in page.boxes()], ["Error"])
+        self.assertFalse(page.fullscreen())
+        # The second picture is offered only after the box is answered.
+        self.assertFalse(page.evaluate("!!document.querySelector('.page-dialog')"))
+        page.write_file("/pic/rightwall.bmp", bmp(64, 64, (128, 128, 128)))
+        page.answer("Error", "OK")
+        page.wait_for("!!document.querySelector('.page-dialog')", what="the second dialog")
+        self.assertIn("blue.bmp", page.evaluate("document.querySelector('.page-dialog').innerText"))
+        labels = page.evaluate("""[...document.querySelectorAll('[role=dialog]')].map(d =>
+            document.getElementById(d.getAttribute('aria-labelledby')).textContent)""")
+        self.assertEqual(labels, ["Replace a picture"])
+
+    def test_a_chosen_picture_stays_after_start_again_and_a_reload(self):
+        page = self.open()
+        self.start_windowed(page)
+        shipped = back_wall_colour(page.picture())
+        page.choose_files([self.red])
+        page.wait_for("!!document.querySelector('.page-dialog')", what="the page's dialog")
+        page.click(".page-dialog button[data-picture='wall.bmp']")
+        page.wait_for("!document.getElementById('shipped').hidden", what="the put-back control")
+        self.assertIn("shipped pictures back", page.evaluate("document.getElementById('shipped').textContent"))
+
+        def red_wall():
+            colour = back_wall_colour(page.picture())
+            return colour[0] > 200 and colour[1] < 40
+
+        page.wait_frames(2)
+        self.assertTrue(red_wall())
+        page.key("Escape")
+        page.wait_ended()
+        page.key("Escape", False)
+        page.click("#restart")
+        self.start_windowed(page)
+        self.assertTrue(red_wall(), "Start again brought the shipped wall back")
+        page.send("Page.reload")
+        page.wait_for("document.readyState === 'complete'")
+        self.start_windowed(page)
+        self.assertTrue(red_wall(), "a reload brought the shipped wall back")
+        page.click("#shipped")
+        page.wait_frames(2)
+        self.assertFalse(red_wall(), "the shipped wall did not come back")
+        self.assertLess(max(abs(a - b) for a, b in zip(back_wall_colour(page.picture()), shipped)), 4)
+        page.send("Page.reload")
+        page.wait_for("document.readyState === 'complete'")
+        self.start_windowed(page)
+        self.assertFalse(red_wall(), "the chosen wall came back after the shipped ones")
+
+    def test_the_page_says_what_the_browsers_webgl_lacks(self):
+        cases = [
+            (["--disable-webgl2"], "WebGL 1 only: a picture whose sides are not powers of two",
+             None),
+            (["--disable-webgl"], "gave the page no WebGL context",
+             "Can't Create A GL Rendering Context."),
+        ]
+        for flags, note, box in cases:
+            with self.subTest(flags[0]), PageServer(PAGE) as server, Browser(flags) as browser:
+                page = browser.open(server.url("index.html"))
+                page.answer(START_CAPTION, "No")
+                if box:
+                    self.assertEqual(page.answer("ERROR", "OK")[1], box)
+                    self.assertEqual(page.wait_ended(), 0)
+                else:
+                    page.wait_window(FIRST_TITLE)
+                self.assertIn(note, page.wait_for(
+                    "(n => !n.hidden && n.textContent)(document.getElementById('graphics'))",
+                    what="the page's line on WebGL"))
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True, help="the folder scripts/build-web fills")
+    args, rest = parser.parse_known_args()
+    PAGE = args.page
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
