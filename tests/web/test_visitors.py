@@ -1,8 +1,9 @@
 """The page as visitors other than a desktop with a mouse meet it, in Debian's headless
 chromium: a touch phone (390x844, its touch controls), keyboard only (Tab between the
 page's controls, the program's keys on its canvas), a picture chosen while a box of the
-program is open, chosen pictures kept across Start again and a reload, and what the page
-says of the browser's WebGL. Every wait is for something the page shows."""
+program is open, chosen pictures kept across Start again and a reload, the page opened
+again without a network, and what the page says of the browser's WebGL. Every wait is for
+something the page shows."""
 
 import argparse
 import os
@@ -219,6 +220,29 @@ class Visitors(unittest.TestCase):
         page.wait_for("document.readyState === 'complete'")
         self.start_windowed(page)
         self.assertFalse(red_wall(), "the chosen wall came back after the shipped ones")
+
+    def test_the_page_opens_again_without_a_network(self):
+        server = PageServer(PAGE).__enter__()
+        try:
+            page = self.browser.open(server.url("index.html"))
+            self.addCleanup(page.close)
+            self.start_windowed(page)
+            page.wait_for("navigator.serviceWorker.getRegistration().then(r => !!(r && r.active))",
+                          what="the service worker")
+            page.wait_for("caches.keys().then(k => k.length === 1)", what="the kept files")
+        finally:
+            server.__exit__(None, None, None)
+        # No network and no HTTP cache: only the service worker's copy can answer.
+        page.send("Network.enable")
+        page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+        page.send("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        page.send("Page.reload")
+        page.wait_for("document.readyState === 'complete'")
+        self.start_windowed(page)
+        self.assertEqual(hallway_problems(page.picture()), [])
+        self.assertTrue(page.evaluate("!!navigator.serviceWorker.controller"))
+
 
     def test_the_page_says_what_the_browsers_webgl_lacks(self):
         cases = [

@@ -1,6 +1,6 @@
 "use strict";
 // The page around the program: starting it (again), the touch controls, the pictures a
-// visitor drops or chooses, and what the browser's graphics allow.
+// visitor drops or chooses, what the browser's graphics allow, and the offline copy.
 const pictures = [
   ["try.bmp", "the floor"],
   ["wall.bmp", "the back and left walls"],
@@ -193,3 +193,8 @@ document.addEventListener("drop", (e) => {
   for (const file of e.dataTransfer.files) offerPicture(file);
 });
 start();
+// The page's files kept for visits without a network, once the page has loaded.
+if ("serviceWorker" in navigator) {
+  window.addEventListener("load", () => navigator.serviceWorker.register("service-worker.js")
+    .catch(() => {}));
+}
