@@ -302,6 +302,43 @@ class LinuxPackages(unittest.TestCase):
             self.assertEqual(os.listdir(root), ["usr"], "unpacks with tar -C / as it is")
             self.check_unpacked(root, "/usr/local")
 
+    def test_tarball_leaves_the_systems_folders_as_they_were(self):
+        """tar gives each folder the archive holds its time and mode: the tarball holds
+        no entry for a folder the system owns, only for the project's own."""
+        tarball = one(os.path.join(DIRS["linux"], "hallway-*-Linux.tar.gz"))
+        listed = subprocess.run(["tar", "-tzf", tarball], check=True, capture_output=True, text=True,
+                                timeout=60).stdout.split()
+        folders = [name for name in listed if name.endswith("/")]
+        self.assertEqual(sorted(folders), ["usr/local/lib/hallway/", "usr/local/share/doc/hallway/",
+                                           "usr/local/share/hallway/", "usr/local/share/hallway/pic/"])
+        with tempfile.TemporaryDirectory() as root:
+            # Every folder above what the tarball holds that is not its own, as a system
+            # with them all has them.
+            above = set()
+            for name in listed:
+                name = os.path.dirname(name.rstrip("/"))
+                while name:
+                    above.add(name)
+                    name = os.path.dirname(name)
+            system = sorted(above - {f.rstrip("/") for f in folders})
+            self.assertIn("usr/local/share/man/man1", system)
+            for folder in system:
+                os.makedirs(os.path.join(root, folder), exist_ok=True)
+            for i, folder in enumerate(system):
+                os.chmod(os.path.join(root, folder), 0o750)
+                os.utime(os.path.join(root, folder), (1000000000 + i, 1000000000 + i))
+            before = {f: os.stat(os.path.join(root, f)) for f in system}
+            subprocess.run(["tar", "-xzf", tarball, "-C", root], check=True, timeout=60)
+            # A folder that gets a new entry of its own takes the time of that change.
+            gaining = {os.path.dirname(name.rstrip("/")) for name in listed}
+            for folder in system:
+                after = os.stat(os.path.join(root, folder))
+                self.assertEqual(after.st_mode, before[folder].st_mode, folder)
+                if folder not in gaining:
+                    self.assertEqual(after.st_mtime, before[folder].st_mtime, folder)
+            self.assertLessEqual({"usr", "usr/local", "usr/local/share/icons"}, set(system) - gaining)
+            self.assertTrue(os.path.isfile(os.path.join(root, "usr/local/share/man/man1/hallway.1.gz")))
+
 
 class Launcher(unittest.TestCase):
     """The launcher of the unpacked tarball, with a stand-in viewer that records the

@@ -1,0 +1,31 @@
+# Run by cpack after it made each package (CPACK_POST_BUILD_SCRIPTS). The tarball is
+# unpacked by hand with tar -C /, and tar gives every folder it holds the archive's
+# time and mode: so it holds entries for the files and the project's own folders
+# only, and none for the system's (/usr, /usr/local, share/applications, ...),
+# which tar makes only when they are missing.
+if(NOT CPACK_GENERATOR STREQUAL "TGZ")
+  return()
+endif()
+foreach(tarball IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT tarball MATCHES "\\.tar\\.gz$")
+    continue()
+  endif()
+  set(tree ${tarball}.tree)
+  file(REMOVE_RECURSE ${tree})
+  file(MAKE_DIRECTORY ${tree})
+  execute_process(COMMAND tar -xzf ${tarball} -C ${tree} COMMAND_ERROR_IS_FATAL ANY)
+  file(GLOB_RECURSE entries RELATIVE ${tree} LIST_DIRECTORIES true ${tree}/*)
+  set(kept)
+  foreach(entry IN LISTS entries)
+    # A folder is the project's when it, or one above it, is named hallway.
+    if(NOT IS_DIRECTORY ${tree}/${entry} OR entry MATCHES "(^|/)hallway(/|$)")
+      list(APPEND kept ${entry})
+    endif()
+  endforeach()
+  list(SORT kept)
+  list(JOIN kept "\n" listed)
+  file(WRITE ${tree}.list "${listed}\n")
+  execute_process(COMMAND tar -czf ${tarball} --format=gnu --no-recursion --owner=0 --group=0
+    --numeric-owner -C ${tree} -T ${tree}.list COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE ${tree} ${tree}.list)
+endforeach()
