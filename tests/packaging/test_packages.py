@@ -529,6 +529,11 @@ class WindowsZip(unittest.TestCase):
         self.assertEqual(exe.subsystem, 2, "the GUI subsystem: no console window")
         self.assertLessEqual(set(exe.imports), SYSTEM_DLLS, "no runtime DLLs to ship")
         self.assertIn("opengl32.dll", exe.imports)
+        # What the guide tells of its needs: the system's C runtime, and SSE2, which the
+        # build's floating point uses.
+        self.assertIn("msvcrt.dll", exe.imports)
+        for needed in ("msvcrt.dll", "SSE2", "Windows XP"):
+            self.assertIn(needed, guide)
 
     def test_exe_imports_nothing_newer_than_windows_xp_and_says_it_runs_there(self):
         exe = PeImage(zip_member(DIRS["win32"], "hallway.exe"))
