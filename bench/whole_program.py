@@ -114,8 +114,6 @@ def app_with_zeros():
     shutil.copytree(os.path.join(ROOT, "pic"), os.path.join(app, "pic"))
     with open(os.path.join(app, "pic", "try.bmp"), "wb") as f:
         f.truncate(1 << 30)
-    an_hour_ago = time.time() - 3600  # held still: damaged, not being written
-    os.utime(os.path.join(app, "pic", "try.bmp"), (an_hour_ago, an_hour_ago))
     return app
 
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/platform.h"
@@ -144,6 +145,30 @@ void ForgetFailure(const char* path) {
         }
 }
 
+// The files short of their headers that the loader has been watching, by path, until
+// their next successful load.
+std::vector<std::pair<std::string, ShortFileSeen>> shortFiles;
+
+ShortFileSeen* ShortFileAt(const char* path) {
+    for (auto& entry : shortFiles)
+        if (entry.first == path) return &entry.second;
+    shortFiles.emplace_back(path, ShortFileSeen{});
+    return &shortFiles.back().second;
+}
+
+void ForgetShortFile(const char* path) {
+    for (size_t i = 0; i < shortFiles.size(); ++i)
+        if (shortFiles[i].first == path) {
+            shortFiles.erase(shortFiles.begin() + std::ptrdiff_t(i));
+            return;
+        }
+}
+
+bool SameStamp(const PictureStamp& a, const PictureStamp& b) {
+    return a.size == b.size && a.modified == b.modified && a.volume == b.volume &&
+           a.index == b.index;
+}
+
 void ReportFailure(BitmapFailure failure, const char* path) {
     if (FailureAlreadyShown(path)) return;
     shownFailures.emplace_back(path);
@@ -152,10 +177,14 @@ void ReportFailure(BitmapFailure failure, const char* path) {
 
 }  // namespace
 
+int64_t (*pictureClock)() = PictureClockNow;
+
 bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool cutShort,
-                      bool shortOfHeaders, int64_t now) {
-    if (cutShort || atOpen.size != atEnd.size || atOpen.modified != atEnd.modified) return true;
-    return shortOfHeaders && now - atEnd.modified < kWritingSettleNs;
+                      bool shortOfHeaders, int64_t now, ShortFileSeen* seen) {
+    if (cutShort || !SameStamp(atOpen, atEnd)) return true;
+    if (!shortOfHeaders) return false;
+    if (!seen->seen || !SameStamp(seen->stamp, atEnd)) *seen = ShortFileSeen{true, atEnd, now};
+    return now - seen->since < kWritingSettleNs;
 }
 
 LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLarge) {
@@ -174,20 +203,23 @@ LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLar
     if (failure == BitmapFailure::TooLarge && tooLarge) *tooLarge = true;
     if (failure == BitmapFailure::None || failure == BitmapFailure::TooLarge) {
         // A file that decodes, or one too large to use, is taken as it is even if it
-        // changed meanwhile: the next frame reads it again. Only failures need the second look,
-        // which six loads a frame would otherwise pay for.
+        // changed meanwhile: the next frame reads it again. Only failures need the
+        // second look, which six loads a frame would otherwise pay for.
         ClosePictureFile(&file);
         if (!shownFailures.empty()) ForgetFailure(path);
+        if (!shortFiles.empty()) ForgetShortFile(path);
         return image;
     }
     // Caught while being written: silent, and read again on the next frame. The clock is
     // read before the second look, so a change after it shows in the stamp: a viewer held
     // up between the two never takes a file still being written for one left alone.
-    const int64_t now = read.shortOfHeaders ? PictureClockNow() : 0;
+    const int64_t now = read.shortOfHeaders ? pictureClock() : 0;
     const bool stamped = StampPictureFile(file, &read.atEnd);
     ClosePictureFile(&file);
-    if (!stamped ||
-        FileBeingWritten(read.atOpen, read.atEnd, read.cutShort, read.shortOfHeaders, now))
+    if (!stamped) return nullptr;
+    ShortFileSeen ignored;
+    if (FileBeingWritten(read.atOpen, read.atEnd, read.cutShort, read.shortOfHeaders, now,
+                         read.shortOfHeaders ? ShortFileAt(path) : &ignored))
         return nullptr;
     ReportFailure(failure, path);
     return nullptr;

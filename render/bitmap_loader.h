@@ -13,16 +13,30 @@
 // *tooLarge is set, when given): not damage, only more than the caller can use.
 LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLarge);
 
-// How long after its last change a file that is shorter than its headers say still
-// counts as being written: a writer that truncates and then writes keeps changing the
-// file far more often than this.
-constexpr int64_t kWritingSettleNs = 1000000000;
+// How long a file shorter than its headers say must be seen unchanged (the same size,
+// time and file) on the viewer's own clock before it counts as damaged rather than
+// being written. A writer that truncates and then writes was seen to hold a file still
+// for up to 1.4 s between the two on a busy machine; the file's own time says nothing
+// here, as a stalled writer and a file server whose clock runs behind both show.
+constexpr int64_t kWritingSettleNs = 4000000000;
 
-// True when a load's failure comes from a file caught while being written:
-// its size or modification time differ between the open (atOpen) and the end of the
-// read (atEnd), or the read ended before the bytes the file held at its open (cutShort:
-// a copier that rewrites it in place sets its old time back, and its size is the same
-// again by the end), or it is shorter than its headers say (shortOfHeaders) and changed
-// less than kWritingSettleNs before now (or later than now, on a clock that disagrees).
+// A file short of its headers as the loader saw it last: its stamp, and since when on
+// the viewer's clock it has been seen so.
+struct ShortFileSeen {
+    bool seen = false;
+    PictureStamp stamp;
+    int64_t since = 0;
+};
+
+// True when a load's failure comes from a file caught while being written: its stamp
+// differs between the open (atOpen) and the end of the read (atEnd), or the read ended
+// before the bytes the file held at its open (cutShort: a copier that rewrites it in
+// place sets its old time back, and its size is the same again by the end), or it is
+// shorter than its headers say (shortOfHeaders) and has not yet been seen with this
+// stamp for kWritingSettleNs of the viewer's clock. `seen` is what was seen of the file
+// before, now is the clock at this look; a short file's look is recorded in `seen`.
 bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool cutShort,
-                      bool shortOfHeaders, int64_t now);
+                      bool shortOfHeaders, int64_t now, ShortFileSeen* seen);
+
+// The clock the settle time is counted on: PictureClockNow, or a test's own.
+extern int64_t (*pictureClock)();

@@ -32,6 +32,9 @@ START_CAPTION = "Start FullScreen?"
 REFUSAL_CAPTION = "Tavrin GL"
 ERROR_CAPTION = "ERROR"
 CLIENT_SIZE = (640, 480)
+# How long the viewer watches a file shorter than its header says, unchanged, before it
+# reports it as damaged rather than being written (the loader's kWritingSettleNs).
+WRITING_SETTLE_S = 4.0
 
 PROJECT_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 

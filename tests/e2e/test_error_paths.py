@@ -11,7 +11,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -75,8 +74,6 @@ class ErrorPaths(unittest.TestCase):
             data = f.read()
         with open(floor_file, "wb") as f:
             f.write(data[:len(data) // 2])  # cut short, as by an interrupted copy
-        an_hour_ago = time.time() - 3600  # held still since: damaged, not being written
-        os.utime(floor_file, (an_hour_ago, an_hour_ago))
 
         with hd.HallwayRun(hd.Config.binary, cwd=work, artifacts=hd.Config.artifacts,
                            name="damaged-picture") as run:

@@ -52,12 +52,6 @@ def picture_bytes(rgb, size=128):
     return header + info + bits
 
 
-def hold_still(path):
-    """Dates a file back: one that holds still, not one being written."""
-    an_hour_ago = time.time() - 3600
-    os.utime(path, (an_hour_ago, an_hour_ago))
-
-
 def floor_colours(img):
     """The colours of the band along the bottom of the view, all floor from the start."""
     return set(img.region(0.3, 0.85, 0.4, 0.15).samples(4))
@@ -119,7 +113,6 @@ class LivePictures(unittest.TestCase):
         floor = os.path.join(self.pic, "try.bmp")
         with open(floor, "wb") as f:
             f.truncate(1 << 30)  # sparse: reads as zeros
-        hold_still(floor)
         with OpenCounter(self.pic, frame_file="wall.bmp") as counter, self.start("zeros") as run:
             run.answer(START_CAPTION, "no")
             if Context.wine:  # Windows tells a box's text; SDL's boxes are pictures only
@@ -201,10 +194,8 @@ class LivePictures(unittest.TestCase):
             self.assertEqual(run.escape(win), 0, "exit code after Escape")
 
 
-# How long the viewer takes a short file for one still being written after its last
-# change (kWritingSettleNs), less the tick by which the kernel's file times may lag the
-# clock the viewer reads.
-SETTLE_S = 1.0 - 0.01
+# How long the viewer must see a short file unchanged before it counts as damaged.
+SETTLE_S = hd.WRITING_SETTLE_S
 
 
 def save_in_place(path, saves, last, stop, stalls):

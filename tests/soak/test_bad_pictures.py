@@ -1,9 +1,9 @@
 """The real viewer with damaged pictures: each of the five bitmaps in turn missing, empty,
 cut short, with a 108- or 124-byte header, and with an absurd width. Five runs, each
 with all five files damaged in different ways, so that over the runs every file meets
-every damage. In each run the program shows each failing file's box once, in the order
-the frame loads the files (a missing file is silent), keeps drawing, answers N and D,
-and exits with 0 on Escape. The first run also mends a reported file and breaks it
+every damage. In each run the program shows each failing file's box once (a missing
+file is silent; a short one only once it has held still for the settle time), keeps
+drawing, answers N and D, and exits with 0 on Escape. The first run also mends a reported file and breaks it
 again: its box comes back once.
 
     /usr/bin/python3 tests/soak/test_bad_pictures.py --binary build/linux/hallway
@@ -24,7 +24,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
-from driver.viewer import FIRST_TITLE, START_CAPTION
+from driver.viewer import FIRST_TITLE, START_CAPTION, WRITING_SETTLE_S
 from driver.soak import OpenCounter, wait_frames
 from driver.xdriver import TIMEOUT, wait_until
 
@@ -67,10 +67,6 @@ def replace(path, data):
     staged = os.path.join(os.path.dirname(os.path.dirname(path)), "staged.bmp")
     with open(staged, "wb") as f:
         f.write(data)
-    # Dated back: a damaged file that holds still, not one caught while being written,
-    # about which the viewer stays silent.
-    an_hour_ago = time.time() - 3600
-    os.utime(staged, (an_hour_ago, an_hour_ago))
     os.replace(staged, path)
 
 
@@ -86,16 +82,26 @@ def damage(pic, name, kind, run):
 
 
 def answer_boxes(run, counter, settle_frames=30):
-    """Answers every loader box until settle_frames frames pass without one; gives the
-    files they reported, in order."""
+    """Answers every loader box until the settle time and then settle_frames frames pass
+    without one (a short file is reported once the viewer has seen it unchanged for the
+    settle time); gives the files they reported, sorted: whole files are reported at
+    once, short ones after the settle time."""
     shown = []
     while True:
-        target = counter.frames() + settle_frames
-        box = wait_until(lambda: run.x.find_window(LOADER_CAPTION) or counter.frames() >= target,
-                         TIMEOUT, lambda: "a box or frame %d (drawn: %d)" % (target, counter.frames()),
+        quiet = time.monotonic() + WRITING_SETTLE_S
+        target = [None]
+
+        def box_or_quiet():
+            if run.x.find_window(LOADER_CAPTION):
+                return True
+            if target[0] is None and time.monotonic() >= quiet:
+                target[0] = counter.frames() + settle_frames
+            return target[0] is not None and counter.frames() >= target[0] and "quiet"
+        box = wait_until(box_or_quiet, TIMEOUT + WRITING_SETTLE_S,
+                         lambda: "a box or frame %s (drawn: %d)" % (target[0], counter.frames()),
                          abort=run.ended, events=run.x)
-        if box is True:
-            return shown
+        if box == "quiet":
+            return sorted(shown)
         shown.append(counter.last()[:-len(".bmp")])
         run.answer(LOADER_CAPTION, "ok")
 
@@ -150,7 +156,7 @@ class BadPictures(unittest.TestCase):
             shutil.copytree(good, pic)
             for name, kind in kinds.items():
                 damage(pic, name, kind, number)
-            reported = [name for name in DAY_FILES if kinds[name] != "missing"]
+            reported = sorted(name for name in DAY_FILES if kinds[name] != "missing")
             counted = next(name + ".bmp" for name in DAY_FILES if kinds[name] != "missing")
             with OpenCounter(pic, frame_file=counted) as counter, \
                     hd.HallwayRun(hd.Config.binary, screen=(1024, 768), cwd=work,

@@ -10,7 +10,7 @@
 
 #include "render/bitmap_loader.h"
 #include "support/fake_platform.h"
-#include "support/file_age.h"
+#include "support/settle_clock.h"
 #include "tools/bmp_writer.h"
 
 namespace {
@@ -72,17 +72,22 @@ protected:
         fake_platform::Reset();
     }
 
-    // A file that holds still: written an hour ago, as far as the loader can tell.
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = (dir_ / name).string();
         EXPECT_TRUE(bmp_writer::WriteFile(path, bytes)) << path;
-        DateBack(path);
         return path;
     }
 
+    // A failed load is looked at again once the file has held still for the settle
+    // time, as the frames of a user who waits do: a file short of its headers is
+    // reported only then.
     static Result Load(const std::string& path) {
         Result r;
         LoadedImage* image = LoadBitmapImage(path.c_str(), INT32_MAX, nullptr);
+        if (!image) {
+            LetSettle();
+            image = LoadBitmapImage(path.c_str(), INT32_MAX, nullptr);
+        }
         if (!image) return r;
         r.loaded = true;
         r.width = image->width;
@@ -104,6 +109,7 @@ protected:
     }
 
     fs::path dir_;
+    ScopedSettleClock clock_;
 };
 
 // ---- Decoding ----
@@ -705,7 +711,6 @@ TEST_F(BitmapLoader, AHugeFileAfterASmallRlePictureIsReadOnlyAsFarAsItsStream) {
         const std::string path = Write(std::string("huge ") + r.name + ".bmp",
                                        bmp_writer::Build(RleBitmap(8, 64, 64, bits)));
         fs::resize_file(path, uint64_t(1) << 30);  // sparse: zeros that cost no disk
-        DateBack(path);
         uint64_t before = 0, after = 0;
         const bool counted = BytesReadSoFar(&before);
         const Result result = Load(path);

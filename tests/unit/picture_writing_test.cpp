@@ -15,8 +15,8 @@
 #include "render/bitmap_loader.h"
 #include "render/texture_slots.h"
 #include "support/fake_platform.h"
-#include "support/file_age.h"
 #include "support/gl/gl_recorder.h"
+#include "support/settle_clock.h"
 #include "tools/bmp_writer.h"
 
 namespace {
@@ -27,41 +27,82 @@ constexpr int64_t kSecond = 1000000000;
 const char kUnknown[] = "Unknown DIB file format.";
 const char kConversion[] = "Image file conversion error.";
 
+// What the loader sees at the two looks of one failed load.
+struct Look {
+    PictureStamp atOpen, atEnd;
+    bool cutShort, shortOfHeaders;
+    int64_t now;  // the viewer's clock
+    bool beingWritten;
+};
+
+// The rule over runs of looks at one file, each run from a file not seen before: a
+// short file counts as damaged only once the viewer's own clock has seen it unchanged
+// (size, time and which file) for the settle time, whatever its time says.
 TEST(BeingWritten, TheRule) {
-    const int64_t now = 1700000000 * kSecond;
-    const PictureStamp still{4000, now - 5 * kSecond};
-    struct Row {
+    const int64_t settle = kWritingSettleNs;
+    const int64_t t = 5000 * kSecond;  // the viewer's clock at the first look
+    const PictureStamp still{4000, 1700000000 * kSecond, 7, 42};
+    PictureStamp touched = still;
+    touched.modified += kSecond;
+    PictureStamp grown = still;
+    grown.size = 8000;
+    PictureStamp anotherFile = still;  // renamed into place: same size and time
+    anotherFile.index = 43;
+    PictureStamp anotherVolume = still;
+    anotherVolume.volume = 8;
+    PictureStamp datedBack = still;  // a file time far behind (or ahead of) the viewer's
+    datedBack.modified = 0;
+    struct Run {
         const char* name;
-        PictureStamp atOpen, atEnd;
-        bool cutShort, shortOfHeaders;
-        int64_t now;
-        bool beingWritten;
+        std::vector<Look> looks;
     };
     // clang-format off
-    const Row rows[] = {
-        {"held still", still, still, false, false, now, false},
-        {"held still, short: damaged", still, still, false, true, now, false},
-        {"grew during the read", still, {8000, still.modified}, false, false, now, true},
-        {"shrank during the read", still, {0, still.modified}, false, false, now, true},
-        {"rewritten, same size", still, {4000, now}, false, false, now, true},
-        {"cut short, then copied back with its old time", still, still, true, false, now, true},
-        {"short, changed 0.2 s ago", {4000, now - kSecond / 5}, {4000, now - kSecond / 5}, false,
-         true, now, true},
-        {"short, changed just under the settle time ago",
-         {4000, now - kWritingSettleNs + 1}, {4000, now - kWritingSettleNs + 1}, false, true, now,
-         true},
-        {"short, changed the settle time ago", {4000, now - kWritingSettleNs},
-         {4000, now - kWritingSettleNs}, false, true, now, false},
-        {"short, changed later than now (another clock)", {4000, now + kSecond},
-         {4000, now + kSecond}, false, true, now, true},
-        {"whole, changed 0.2 s ago", {4000, now - kSecond / 5}, {4000, now - kSecond / 5},
-         false, false, now, false},
+    const Run runs[] = {
+        {"whole and held still: damaged at once", {{still, still, false, false, t, false}}},
+        {"grew during the read", {{still, grown, false, false, t, true}}},
+        {"shrank during the read", {{grown, still, false, true, t, true}}},
+        {"its time changed during the read", {{still, touched, false, false, t, true}}},
+        {"cut short, then copied back with its old time", {{still, still, true, false, t, true}}},
+        {"short: being written until seen unchanged for the settle time",
+         {{still, still, false, true, t, true},
+          {still, still, false, true, t + settle / 2, true},
+          {still, still, false, true, t + settle - 1, true},
+          {still, still, false, true, t + settle, false},
+          {still, still, false, true, t + 10 * settle, false}}},
+        {"short, its time far in the past: the viewer's clock alone counts",
+         {{datedBack, datedBack, false, true, t, true},
+          {datedBack, datedBack, false, true, t + settle - 1, true},
+          {datedBack, datedBack, false, true, t + settle, false}}},
+        {"short, written again meanwhile: the settle time starts again",
+         {{still, still, false, true, t, true},
+          {touched, touched, false, true, t + settle - 1, true},
+          {touched, touched, false, true, t + settle, true},
+          {touched, touched, false, true, t + 2 * settle - 1, false}}},
+        {"short, grown meanwhile", {{still, still, false, true, t, true},
+                                    {grown, grown, false, true, t + settle, true}}},
+        {"short, another file with the same size and time put in its place",
+         {{still, still, false, true, t, true},
+          {anotherFile, anotherFile, false, true, t + settle, true},
+          {anotherFile, anotherFile, false, true, t + 2 * settle, false}}},
+        {"short, the same number on another volume",
+         {{still, still, false, true, t, true},
+          {anotherVolume, anotherVolume, false, true, t + settle, true}}},
+        {"short, changing during a read: that look does not count as unchanged",
+         {{still, still, false, true, t, true},
+          {still, touched, false, true, t + settle / 2, true},
+          {touched, touched, false, true, t + settle, true}}},
     };
     // clang-format on
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(FileBeingWritten(r.atOpen, r.atEnd, r.cutShort, r.shortOfHeaders, r.now),
-                  r.beingWritten);
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        ShortFileSeen seen;
+        for (size_t i = 0; i < run.looks.size(); ++i) {
+            SCOPED_TRACE("look " + std::to_string(i + 1));
+            const Look& l = run.looks[i];
+            EXPECT_EQ(
+                FileBeingWritten(l.atOpen, l.atEnd, l.cutShort, l.shortOfHeaders, l.now, &seen),
+                l.beingWritten);
+        }
     }
 }
 
@@ -153,12 +194,8 @@ protected:
         fake_platform::Reset();
     }
 
-    // The file as a writer leaves it: changed just now, or held still for an hour.
-    // (The Windows runtime sets file times in whole seconds only: a fresh file keeps
-    // the time of its write.)
-    void Put(const std::vector<uint8_t>& bytes, bool justWritten) {
+    void Put(const std::vector<uint8_t>& bytes) {
         ASSERT_TRUE(bmp_writer::WriteFile(path_, bytes));
-        if (!justWritten) DateBack(path_);
     }
 
     bool Load() {
@@ -175,11 +212,14 @@ protected:
 
     fs::path dir_;
     std::string path_;
+    ScopedSettleClock clock_;
 };
 
-// A file just written and short of what its headers say is one still being written:
-// silent. The same file holding still is damaged: one box, with its text.
-TEST_F(PictureWriting, AShortFileIsSilentWhileFreshAndReportedOnceItHoldsStill) {
+// A file short of what its headers say is one still being written: silent, even when
+// its time is an hour old (a writer stalled since it truncated, or a file server's clock
+// behind ours). The same file seen unchanged for the settle time is damaged: one box,
+// with its text.
+TEST_F(PictureWriting, AShortFileIsSilentUntilItHasHeldStillForTheSettleTime) {
     const std::vector<uint8_t> good = Picture(8, 8);
     struct Row {
         const char* name;
@@ -194,20 +234,24 @@ TEST_F(PictureWriting, AShortFileIsSilentWhileFreshAndReportedOnceItHoldsStill) 
         {"half the pixels", Prefix(good, good.size() / 2), kConversion},
         {"all but one byte", Prefix(good, good.size() - 1), kConversion},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        fake_platform::Reset();
-        Put(good, false);
-        ASSERT_TRUE(Load());  // loaded: its next failure is shown again
-        Put(r.bytes, true);
-        EXPECT_FALSE(Load());
-        EXPECT_FALSE(Load());
-        EXPECT_TRUE(BoxTexts().empty());
-        DateBack(path_);
-        EXPECT_FALSE(Load());
-        EXPECT_FALSE(Load());
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{r.text});
-    }
+    for (const Row& r : rows)
+        for (bool datedBack : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (datedBack ? ", dated an hour back" : ""));
+            fake_platform::Reset();
+            Put(good);
+            ASSERT_TRUE(Load());  // loaded: its next failure is shown again
+            Put(r.bytes);
+            if (datedBack)
+                fs::last_write_time(path_,
+                                    fs::file_time_type::clock::now() - std::chrono::hours(1));
+            EXPECT_FALSE(Load());
+            EXPECT_FALSE(Load());
+            EXPECT_TRUE(BoxTexts().empty());
+            LetSettle();
+            EXPECT_FALSE(Load());
+            EXPECT_FALSE(Load());
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{r.text});
+        }
 }
 
 // Damage that no more bytes can mend is shown at once, however fresh the file.
@@ -218,9 +262,9 @@ TEST_F(PictureWriting, AWholeDamagedFileIsReportedAtOnce) {
     notBm[1] = 'X';
     for (const auto& bytes : {longHeader, notBm}) {
         fake_platform::Reset();
-        Put(Picture(8, 8), false);
+        Put(Picture(8, 8));
         ASSERT_TRUE(Load());
-        Put(bytes, true);
+        Put(bytes);
         EXPECT_FALSE(Load());
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{kUnknown});
     }
@@ -231,11 +275,11 @@ TEST_F(PictureWriting, AWholeDamagedFileIsReportedAtOnce) {
 TEST_F(PictureWriting, SavesInPlaceBringNoBox) {
     const std::vector<uint8_t> good = Picture(16, 16);
     for (int save = 0; save < 20; ++save) {
-        Put({}, true);
+        Put({});
         EXPECT_FALSE(Load());
-        Put(Prefix(good, size_t(save + 1) * good.size() / 21), true);
+        Put(Prefix(good, size_t(save + 1) * good.size() / 21));
         EXPECT_FALSE(Load());
-        Put(good, true);
+        Put(good);
         EXPECT_TRUE(Load());
     }
     EXPECT_TRUE(BoxTexts().empty());
@@ -247,7 +291,7 @@ TEST_F(PictureWriting, ANamedPipeIsAFileThatCannotBeOpened) {
 #ifdef _WIN32
     GTEST_SKIP() << "no named pipes in a Windows folder";
 #else
-    Put(Picture(4, 4), false);
+    Put(Picture(4, 4));
     ASSERT_TRUE(LoadSlotTexture(path_.c_str(), FloorSlot));
     const uint32_t name = textureSlots[FloorSlot];
     fs::remove(path_);

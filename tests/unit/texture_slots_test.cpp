@@ -10,8 +10,8 @@
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
 #include "support/fake_platform.h"
-#include "support/file_age.h"
 #include "support/gl/gl_recorder.h"
+#include "support/settle_clock.h"
 #include "support/work_dir.h"
 #include "tools/bmp_writer.h"
 
@@ -51,11 +51,9 @@ protected:
     void TearDown() override {
         for (auto& name : textureSlots) name = 0;
     }
-    // A picture that holds still, written an hour ago.
     void Put(const char* picture, const std::vector<uint8_t>& bytes) {
         const std::string path = std::string("pic/") + picture + ".bmp";
         ASSERT_TRUE(bmp_writer::WriteFile(path, bytes));
-        DateBack(path);
     }
     void PutAllSolid() {
         for (size_t i = 0; i < 5; ++i) Put(kPictures[i], SolidBitmap(4, 4, colour(i)));
@@ -63,6 +61,7 @@ protected:
     static uint32_t colour(size_t i) { return 0x203040u * uint32_t(i + 1); }
 
     ScopedWorkDir dir_;
+    ScopedSettleClock clock_;
 };
 
 // What each glBegin batch was drawn with: the bound name and the image uploaded into it.
@@ -203,6 +202,9 @@ TEST_F(TextureSlots, AFailedLoadLeavesTheSlotAndTheContextAlone) {
         else
             Put("wall", c.bytes);
         gl_recorder::Reset();
+        // Looked at again once a file short of its headers has held still.
+        EXPECT_FALSE(LoadSlotTexture("pic\\wall.bmp", WallSlot));
+        LetSettle();
         EXPECT_FALSE(LoadSlotTexture("pic\\wall.bmp", WallSlot));
         EXPECT_TRUE(gl_recorder::Calls().empty());
         EXPECT_EQ(textureSlots[WallSlot], name);

@@ -16,11 +16,14 @@ struct PictureFile {
     intptr_t handle = -1;
 };
 
-// What changes when a file is written: its size and its last modification, in
-// nanoseconds since 1970 on the clock PictureClockNow reads.
+// What changes when a file is written or replaced: its size, its last modification (in
+// nanoseconds since 1970, on the file system's clock) and which file it is (its volume
+// and its number there).
 struct PictureStamp {
     uint64_t size = 0;
     int64_t modified = 0;
+    uint64_t volume = 0;
+    uint64_t index = 0;
 };
 
 // The open test: the standard library's stream over the file at path (the stored '\'
@@ -39,5 +42,6 @@ bool StampPictureFile(const PictureFile& file, PictureStamp* stamp);
 
 void ClosePictureFile(PictureFile* file);
 
-// The wall clock that file times are kept on, in nanoseconds since 1970.
+// The viewer's own clock, in nanoseconds from a start of its own: it only ever moves
+// forward, whatever is done to the wall clock or to a file's times.
 int64_t PictureClockNow();

@@ -25,6 +25,8 @@ bool Stamp(int fd, PictureStamp* stamp) {
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     stamp->size = uint64_t(info.st_size);
     stamp->modified = Nanoseconds(info.st_mtim);
+    stamp->volume = uint64_t(info.st_dev);
+    stamp->index = uint64_t(info.st_ino);
     return true;
 }
 
@@ -78,6 +80,6 @@ void ClosePictureFile(PictureFile* file) {
 
 int64_t PictureClockNow() {
     struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     return Nanoseconds(now);
 }

@@ -28,6 +28,8 @@ bool Stamp(HANDLE handle, PictureStamp* stamp) {
         return false;
     stamp->size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
     stamp->modified = Nanoseconds(info.ftLastWriteTime);
+    stamp->volume = info.dwVolumeSerialNumber;
+    stamp->index = uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
     return true;
 }
 
@@ -90,8 +92,12 @@ void ClosePictureFile(PictureFile* file) {
     file->handle = -1;
 }
 
+// NOTE: GetTickCount64 is not on XP; the performance counter is, and never goes back.
 int64_t PictureClockNow() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return Nanoseconds(now);
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    const int64_t perSecond = frequency.QuadPart;
+    return count.QuadPart / perSecond * 1000000000 +
+           count.QuadPart % perSecond * 1000000000 / perSecond;
 }
