@@ -222,6 +222,27 @@ class CleanDebianInstall(unittest.TestCase):
                              describe=lambda img: "floor colours %r" % sorted(floor_colours(img))[:5])
             self.assertEqual(run.escape(win), 0)
 
+    def test_the_manual_the_menu_icon_and_the_software_centre_entry_once_installed(self):
+        self.assertEqual(self.install.returncode, 0, "the install failed")
+        version = self.in_chroot("dpkg-query", "-W", "-f=${Version}", "hallway").stdout
+        said = self.in_chroot("hallway", "--version")
+        self.assertEqual((said.returncode, said.stdout), (0, "hallway %s\n" % version))
+        icon = self.in_chroot("sh", "-c", "grep -x 'Icon=hallway' /usr/share/applications/hallway.desktop && "
+                              "ls /usr/share/icons/hicolor/48x48/apps/")
+        self.assertEqual(icon.stdout.split(), ["Icon=hallway", "hallway.png"], icon.stderr)
+        # What a user types to read the manual and what a software centre reads: their
+        # tools, installed as a user would.
+        tools = self.in_chroot("env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install", "-y", "-qq",
+                               "-o", RETRIES, "--no-install-recommends", "man-db", "appstream")
+        self.assertEqual(tools.returncode, 0, tools.stdout + tools.stderr)
+        manual = self.in_chroot("env", "MANWIDTH=80", "man", "--warnings", "hallway")
+        self.assertEqual((manual.returncode, manual.stderr), (0, ""))
+        self.assertIn("hallway - walk along a short lit hallway", manual.stdout)
+        entry = self.in_chroot("appstreamcli", "get", "org.example.hallway")
+        self.assertEqual(entry.returncode, 0, entry.stderr)
+        self.assertIn("Name: Hallway", entry.stdout)
+        self.assertIn("Icon: hallway", entry.stdout)
+
 
 if __name__ == "__main__":
     import argparse
