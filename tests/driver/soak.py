@@ -174,7 +174,7 @@ EARLY_TOGGLES = 6
 
 def viewer_pid(run):
     """The viewer's own process: the one started, or under Wine the one that runs the
-    exe, which the launcher started in the same session."""
+    exe (its first word), which the launcher started in the same session."""
     launcher = run.program.proc.pid
     if not hd.Config.prefix:
         return launcher
@@ -189,7 +189,7 @@ def viewer_pid(run):
                     argv = f.read().split(b"\0")
             except (OSError, ValueError, IndexError):
                 continue
-            if session == launcher and any(a.endswith(exe) for a in argv):
+            if session == launcher and argv[0].endswith(exe):
                 return int(entry)
         return None
     return wait_until(running_exe, None, "the process running " + exe.decode())
@@ -217,6 +217,7 @@ def soak(case, name, toggles, frames, timeout=None):
         shutil.copytree(os.path.join(hd.Config.cwd, "pic"), pic)
         with OpenCounter(pic) as counter, \
                 hd.HallwayRun(hd.Config.binary, screen=SCREEN, cwd=work, prefix=hd.Config.prefix,
+                              exit_code_file=hd.Config.exit_code_file,
                               env=hd.Config.env, artifacts=hd.Config.artifacts, name=name,
                               no_key=hd.Config.no_key, timeout=timeout) as run:
             run.answer(START_CAPTION, "yes")

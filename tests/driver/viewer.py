@@ -96,6 +96,7 @@ class HallwayRun:
     binary: the program (the Linux `hallway`, or `hallway.exe` with a wine prefix);
     cwd: its working directory, by default the project root that holds pic/;
     prefix, env: command prefix and extra environment (for Wine);
+    exit_code_file: where a launcher in the prefix writes the exit code (Program);
     artifacts: directory for screenshots (save()) and for a failure's picture;
     name: prefix of the files saved there;
     no_key: the key that answers No in a message box; None clicks the No button;
@@ -103,12 +104,13 @@ class HallwayRun:
     """
 
     def __init__(self, binary, screen=(1024, 768), cwd=None, prefix=(), env=None,
-                 artifacts=None, name="run", no_key=None, timeout=None):
+                 artifacts=None, name="run", no_key=None, timeout=None, exit_code_file=None):
         self.binary = binary
         self.screen = screen
         self.cwd = cwd or PROJECT_ROOT
         self.prefix = list(prefix)
         self.env = env
+        self.exit_code_file = exit_code_file
         self.artifacts = artifacts
         self.name = name
         self.no_key = no_key
@@ -126,7 +128,7 @@ class HallwayRun:
         self.x = XServer(self.screen[0], self.screen[1], timeout=self.timeout).start()
         try:
             self.program = Program(self.x, [self.binary], cwd=self.cwd, env=self.env,
-                                   prefix=self.prefix).start()
+                                   prefix=self.prefix, exit_code_file=self.exit_code_file).start()
         except BaseException:
             self.x.stop()
             raise
@@ -341,6 +343,7 @@ class Config:
     artifacts = None
     prefix = []
     env = {}
+    exit_code_file = None
     no_key = None
 
 
@@ -368,7 +371,8 @@ def parse_args(argv=None):
 def run(name, screen):
     """A HallwayRun set up from the command line."""
     return HallwayRun(Config.binary, screen=screen, cwd=Config.cwd, prefix=Config.prefix,
-                      env=Config.env, artifacts=Config.artifacts, name=name, no_key=Config.no_key)
+                      env=Config.env, artifacts=Config.artifacts, name=name, no_key=Config.no_key,
+                      exit_code_file=Config.exit_code_file)
 
 
 def main():

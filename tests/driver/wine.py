@@ -28,6 +28,7 @@ BASE_ENV = {
 }
 
 PROBE_SOURCE = os.path.join(PROJECT_ROOT, "tests", "wine", "probe.cpp")
+LAUNCH_SOURCE = os.path.join(PROJECT_ROOT, "tests", "wine", "launch.cpp")
 
 
 def default_zip():
@@ -55,10 +56,23 @@ class WinePrefix:
         self.boot_timeout = boot_timeout
         self.root = None
         self.probe_exe = None
+        self.launch_exe = None
 
     @property
     def path(self):
         return os.path.join(self.root, "prefix")
+
+    @property
+    def exit_code_file(self):
+        """Where launch_prefix writes the exit code of the program it ran last."""
+        return os.path.join(self.root, "exit-code")
+
+    @property
+    def launch_prefix(self):
+        """The command prefix that runs a program in this prefix and writes its own exit
+        code to exit_code_file (give both to driver.xdriver.Program): Wine's exit
+        status is not the program's (tests/wine/launch.cpp)."""
+        return ["wine", self.launch_exe, "Z:" + self.exit_code_file]
 
     @property
     def env(self):
@@ -75,7 +89,7 @@ class WinePrefix:
     def create(self):
         self.root = tempfile.mkdtemp(prefix="hallway-wine-")
         try:
-            self._build_probe()
+            self._build_helpers()
             # wineboot starts Wine's desktop process, which wants an X server.
             with XServer(640, 480) as x:
                 self._run(["wineboot", "-i"], self.boot_timeout, display=x.display_name)
@@ -85,11 +99,12 @@ class WinePrefix:
             raise
         return self
 
-    def _build_probe(self):
+    def _build_helpers(self):
         self.probe_exe = os.path.join(self.root, "probe.exe")
-        subprocess.run([self.compiler, "-O2", "-static", "-static-libgcc", "-static-libstdc++",
-                        PROBE_SOURCE, "-o", self.probe_exe],
-                       check=True, timeout=120, stdin=subprocess.DEVNULL)
+        self.launch_exe = os.path.join(self.root, "launch.exe")
+        for source, exe in ((PROBE_SOURCE, self.probe_exe), (LAUNCH_SOURCE, self.launch_exe)):
+            subprocess.run([self.compiler, "-O2", "-static", "-static-libgcc", "-static-libstdc++",
+                            source, "-o", exe], check=True, timeout=120, stdin=subprocess.DEVNULL)
 
     def _run(self, argv, timeout, display=None):
         try:

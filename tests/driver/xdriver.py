@@ -760,12 +760,16 @@ class Program:
 
     argv: the command; prefix: prepended to it (e.g. ["wine"]); cwd: its working
     directory; env: variables added to ours (DISPLAY is set to the server's).
+    exit_code_file: where a launcher in the prefix writes the program's exit code,
+    which is then the exit code given (see tests/wine/launch.cpp).
     Standard output and error go to files, read back with stdout() / stderr().
     """
 
-    def __init__(self, server, argv, cwd=None, env=None, prefix=(), log_dir=None):
+    def __init__(self, server, argv, cwd=None, env=None, prefix=(), log_dir=None,
+                 exit_code_file=None):
         self.server = server
         self.argv = list(prefix) + list(argv)
+        self.exit_code_file = exit_code_file
         self.cwd = cwd
         self.env = dict(os.environ)
         self.env["DISPLAY"] = server.display_name
@@ -778,6 +782,8 @@ class Program:
     def start(self):
         self._out = tempfile.NamedTemporaryFile(prefix="stdout-", dir=self.log_dir, delete=False)
         self._err = tempfile.NamedTemporaryFile(prefix="stderr-", dir=self.log_dir, delete=False)
+        if self.exit_code_file and os.path.exists(self.exit_code_file):
+            os.remove(self.exit_code_file)  # an earlier run's
         self.proc = subprocess.Popen(self.argv, cwd=self.cwd, env=self.env, stdin=subprocess.DEVNULL,
                                      stdout=self._out, stderr=self._err, start_new_session=True)
         return self
@@ -789,13 +795,22 @@ class Program:
         """Waits for the program to end; gives its exit code."""
         timeout = TIMEOUT if timeout is None else timeout
         try:
-            return self.proc.wait(timeout=timeout)
+            self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise DriverError("the program did not end within %.1f s" % timeout) from None
+        return self.returncode
 
     @property
     def returncode(self):
-        return None if self.proc is None else self.proc.poll()
+        status = None if self.proc is None else self.proc.poll()
+        if status is None or not self.exit_code_file:
+            return status
+        # No code written (the launcher itself was ended): the status tells how.
+        try:
+            with open(self.exit_code_file) as f:
+                return int(f.read())
+        except (OSError, ValueError):
+            return status
 
     def stop(self):
         """Ends the program if it still runs (only it and its own process group)."""

@@ -77,8 +77,8 @@ class LivePictures(unittest.TestCase):
 
     def start(self, name):
         return hd.HallwayRun(hd.Config.binary, screen=(1024, 768), cwd=self.work,
-                             prefix=hd.Config.prefix, env=hd.Config.env,
-                             artifacts=hd.Config.artifacts,
+                             prefix=hd.Config.prefix, exit_code_file=hd.Config.exit_code_file,
+                             env=hd.Config.env, artifacts=hd.Config.artifacts,
                              name=("wine-" if Context.wine else "") + name,
                              no_key=hd.Config.no_key, timeout=Context.timeout)
 
@@ -240,7 +240,8 @@ def wine_main(rest):
         try:
             hd.Config.binary = exe
             hd.Config.cwd = os.path.dirname(exe)
-            hd.Config.prefix = ["wine"]
+            hd.Config.prefix = Context.wine.launch_prefix
+            hd.Config.exit_code_file = Context.wine.exit_code_file
             hd.Config.env = Context.wine.env
             hd.Config.no_key = "n"
             hd.Config.artifacts = os.path.abspath(args.artifacts)

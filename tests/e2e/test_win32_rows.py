@@ -49,6 +49,7 @@ class Target:
     binary = None
     cwd = None
     prefix = []
+    exit_code_file = None
     env = {}
     no_key = None
     artifacts = None
@@ -213,7 +214,8 @@ class Run(hd.HallwayRun):
 
     def __init__(self, name, screen=(1024, 768), wm=False, setup=None, cwd=None):
         super().__init__(Target.binary, screen=screen, cwd=cwd or Target.cwd, prefix=Target.prefix,
-                         env=Target.env, artifacts=Target.artifacts,
+                         exit_code_file=Target.exit_code_file, env=Target.env,
+                         artifacts=Target.artifacts,
                          name=("wine-" if Target.wine else "") + name, no_key=Target.no_key,
                          timeout=Target.timeout)
         self.wm = wm
@@ -228,7 +230,7 @@ class Run(hd.HallwayRun):
             if self.setup:
                 self.setup(self.x)
             self.program = Program(self.x, [self.binary], cwd=self.cwd, env=self.env,
-                                      prefix=self.prefix).start()
+                                   prefix=self.prefix, exit_code_file=self.exit_code_file).start()
         except BaseException:
             self._stop_wm()
             self.x.stop()
@@ -530,7 +532,6 @@ def main():
         sys.exit("no Windows zip: run scripts/build-windows first")
     Target.wine = True
     Target.artifacts = hd.Config.artifacts
-    Target.prefix = ["wine"]
     Target.no_key = "n"
     Target.timeout = 45  # Wine's first start of a program in a prefix takes seconds
     unpacked = tempfile.mkdtemp(prefix="hallway-rows-wine-")
@@ -542,6 +543,8 @@ def main():
         Target.binary = os.path.join(Target.cwd, "hallway.exe")
         Target.wine_prefix = wine.WinePrefix(args.compiler or wine.default_compiler()).create()
         Target.env = Target.wine_prefix.env
+        Target.prefix = Target.wine_prefix.launch_prefix
+        Target.exit_code_file = Target.wine_prefix.exit_code_file
         try:
             program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
         finally:

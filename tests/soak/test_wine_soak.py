@@ -37,7 +37,8 @@ def main():
         try:
             hd.Config.binary = exe
             hd.Config.cwd = os.path.dirname(exe)
-            hd.Config.prefix = ["wine"]
+            hd.Config.prefix = prefix.launch_prefix
+            hd.Config.exit_code_file = prefix.exit_code_file
             hd.Config.env = prefix.env
             hd.Config.no_key = "n"
             hd.Config.artifacts = os.path.abspath(args.artifacts)

@@ -48,7 +48,8 @@ class WineCase(unittest.TestCase):
 
     def run_viewer(self, name, screen):
         return hd.HallwayRun(os.path.join(Context.app_dir, "hallway.exe"), screen=screen,
-                             cwd=Context.app_dir, prefix=["wine"], env=Context.prefix.env,
+                             cwd=Context.app_dir, prefix=Context.prefix.launch_prefix,
+                             exit_code_file=Context.prefix.exit_code_file, env=Context.prefix.env,
                              artifacts=Context.artifacts, name="wine-" + name, no_key="n")
 
     def tearDown(self):
