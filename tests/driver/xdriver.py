@@ -16,11 +16,13 @@ program shows, up to TIMEOUT seconds, and raises DriverError naming what it wait
 when that runs out, so a program that hangs fails its test instead of stalling the run.
 No fixed sleep stands in for a wait. Key presses that must act are held down until the
 program shows it acted (press_until). XServer and Program end only the processes they
-started, by their pids.
+started, by their pids, and those end with the driver however it ends (see
+end_with_driver).
 
 Needs Debian's /usr/bin/python3 with python3-xlib, and Xvfb.
 """
 
+import ctypes
 import os
 import select
 import signal
@@ -81,6 +83,32 @@ def wait_until(predicate, timeout, what, interval=_LOOK, abort=None, events=None
             events.take_events(block=min(interval, left))
         else:
             time.sleep(min(interval, left))
+
+
+PR_SET_PDEATHSIG = 1
+
+
+def end_with_driver(sig):
+    """A preexec_fn for Popen: the child gets `sig` when the driver's process ends.
+
+    A child in a session of its own is out of reach of a signal sent to the driver's
+    process group (as `timeout` sends it), and of every cleanup when the driver is
+    killed with SIGKILL; the kernel's death signal reaches it either way.
+    """
+    def preexec():
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, sig)
+    return preexec
+
+
+def _exit_on(sig, frame):
+    sys.exit(128 + sig)
+
+
+# A driver ended by SIGTERM or SIGHUP (a harness's timeout, a closed terminal) unwinds
+# as on an error, so that what it started is ended and removed as on any other end.
+for _sig in (signal.SIGTERM, signal.SIGHUP):
+    if signal.getsignal(_sig) == signal.SIG_DFL:
+        signal.signal(_sig, _exit_on)
 
 
 def _end_process(proc, grace):
@@ -260,9 +288,11 @@ class XServer:
                 "%dx%dx%d" % (self.width, self.height, self.depth),
                 "-nolisten", "tcp", "-noreset"] + self.extra_args
         try:
+            # SIGTERM, on which Xvfb removes its lock file and socket.
             self.proc = subprocess.Popen(argv, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                                          stdout=self._log, stderr=subprocess.STDOUT,
-                                         start_new_session=True)
+                                         start_new_session=True,
+                                         preexec_fn=end_with_driver(signal.SIGTERM))
         finally:
             os.close(write_end)
         try:
@@ -785,7 +815,8 @@ class Program:
         if self.exit_code_file and os.path.exists(self.exit_code_file):
             os.remove(self.exit_code_file)  # an earlier run's
         self.proc = subprocess.Popen(self.argv, cwd=self.cwd, env=self.env, stdin=subprocess.DEVNULL,
-                                     stdout=self._out, stderr=self._err, start_new_session=True)
+                                     stdout=self._out, stderr=self._err, start_new_session=True,
+                                     preexec_fn=end_with_driver(signal.SIGKILL))
         return self
 
     def running(self):
