@@ -276,13 +276,13 @@ class Run(hd.HallwayRun):
             last = self.wait_picture(win, lambda img, prev=last: differs(img, prev), what)
 
     def settled(self, win, what, inside=False):
-        """Waits for three pictures in a row alike: the view has stopped; with `inside`
-        they must show something of the hallway too (a walk that went on has passed the
-        back wall and sees nothing). Gives the last."""
+        """Waits for three pictures in a row alike, with whole frames drawn between them:
+        the view has stopped; with `inside` they must show something of the hallway too
+        (a walk that went on has passed the back wall and sees nothing). Gives the last."""
         pictures = [self.picture(win)]
 
         def look():
-            time.sleep(0.15)
+            self.x.wait_drawn(win, 2, abort=self.ended)
             pictures.append(self.picture(win))
             recent = pictures[-3:]
             return (len(recent) == 3 and all(alike(a, b, 0.005) for a, b in zip(recent, recent[1:]))
