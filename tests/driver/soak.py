@@ -206,7 +206,7 @@ def toggle(run, counter, win, timeout):
 def switch_lamp(run, counter, win, key, lamp):
     """N or D, until the frames load the lamp of that time of day."""
     before = counter.opens(lamp)
-    run.tap_until(key, win, lambda: counter.opens(lamp) > before, "frames with " + lamp)
+    run.press_until(key, win, lambda: counter.opens(lamp) > before, "frames with " + lamp)
 
 
 def soak(case, name, toggles, frames, timeout=None):

@@ -305,8 +305,6 @@ class HallwayRun:
         whose effect is a state or an end, so that a second press is harmless."""
         return self.x.press_until(key, done, what, win=win, abort=self.ended, timeout=self.timeout)
 
-    tap_until = press_until  # the name the suites used first
-
     def toggle(self, win):
         """Holds F1 until the showing of the window `win` ends, its replacement (or a
         box about it) to follow. Pressing again is safe only because nothing has

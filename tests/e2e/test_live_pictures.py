@@ -124,7 +124,8 @@ class LivePictures(unittest.TestCase):
             wait_frames(counter, counter.frames() + 50, Context.timeout, abort=run.ended)
             day = run.steady_picture(win)
             walked = run.hold_until("Up", win, lambda img: differs(img, day), "a step forward")
-            run.tap_until("n", win, lambda: differs(run.steady_picture(win), walked), "night after N")
+            run.press_until("n", win, lambda: differs(run.steady_picture(win), walked),
+                            "night after N")
             self.assert_no_box(run, "the box came once")
             peak = peak_resident_kb(viewer_pid(run))
             self.assertLess(peak, PEAK_RESIDENT_LIMIT_KB, "peak resident memory (kB)")

@@ -430,8 +430,9 @@ class Rows(unittest.TestCase):
             run.answer(LOADER_CAPTION, "ok")
             # A close request that got through ends the run at the next pass after OK;
             # N showing the night proves the viewer still runs.
-            run.tap_until("n", win, lambda: run.program.running() and differs(run.picture(win), day),
-                          "the night after N")
+            run.press_until("n", win,
+                            lambda: run.program.running() and differs(run.picture(win), day),
+                            "the night after N")
             self.assertTrue(run.program.running(), "the viewer runs on after OK")
             self.assertEqual(run.escape(win), 0)
 

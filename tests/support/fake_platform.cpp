@@ -39,7 +39,6 @@ struct Fake {
     std::vector<std::string> log;
     std::map<std::string, int> callCounts;
     std::map<std::string, std::set<int>> failingCalls;  // by call number
-    std::set<std::string> alwaysFailing;
     std::function<void(const std::string&)> hook;
     LONG displayRefusal = DISP_CHANGE_BADMODE;
     LRESULT defaultResult = 0;
@@ -57,7 +56,6 @@ struct Fake {
     bool quitPosted = false;
     int quitCode = 0;
     int idleGuard = kDefaultIdleGuard;
-    int peekGuard = kDefaultPeekGuard;
     int idleAfterScript = 0;
     int peeks = 0;
     bool guardTripped = false;
@@ -156,7 +154,6 @@ void AddLine(const std::string& line) {
 bool Called(const std::string& function, const std::string& args = "") {
     const int number = ++fake.callCounts[function];
     AddLine(args.empty() ? function : function + " " + args);
-    if (fake.alwaysFailing.count(function)) return true;
     auto failing = fake.failingCalls.find(function);
     return failing != fake.failingCalls.end() && failing->second.erase(number) > 0;
 }
@@ -281,7 +278,6 @@ std::string NameOf(const void* handle) {
 void FailCall(const std::string& function, int nth) {
     fake.failingCalls[function].insert(CallCount(function) + nth);
 }
-void FailEveryCall(const std::string& function) { fake.alwaysFailing.insert(function); }
 void SetDisplayRefusal(LONG code) { fake.displayRefusal = code; }
 void SetDefaultResult(LRESULT result) { fake.defaultResult = result; }
 
@@ -313,7 +309,6 @@ void QueueAction(std::function<void()> action) {
 }
 
 void SetIdleGuard(int idlePassesAfterScript) { fake.idleGuard = idlePassesAfterScript; }
-void SetPeekGuard(int peekCalls) { fake.peekGuard = peekCalls; }
 bool GuardTripped() { return fake.guardTripped; }
 
 const std::vector<WindowRecord>& Windows() { return fake.windows; }
@@ -588,7 +583,7 @@ BOOL SwapBuffers(HDC dc) {
 // Ignores the window and range filters; the viewer asks for everything.
 BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
     const bool remove = (removeFlags & PM_REMOVE) != 0;
-    if (fake.guardTripped || ++fake.peeks > fake.peekGuard) return TripGuard(msg);
+    if (fake.guardTripped || ++fake.peeks > kPeekGuard) return TripGuard(msg);
     while (!fake.queue.empty() && fake.queue.front().kind == QueueEntry::Kind::Action) {
         const std::function<void()> action = std::move(fake.queue.front().action);
         fake.queue.pop_front();

@@ -35,7 +35,7 @@
 // - DefWindowProcA answers WM_CLOSE by destroying the window, as Win32's default does.
 // - Guard, so that no test can hang: once the script has run out, PeekMessageA allows
 //   SetIdleGuard(n) idle passes (kDefaultIdleGuard until set) and then hands out WM_QUIT
-//   with kRunawayExitCode; so does every PeekMessageA past SetPeekGuard(n) calls. A loop
+//   with kRunawayExitCode; so does every PeekMessageA past kPeekGuard calls. A loop
 //   that still goes on after that aborts the test program.
 #pragma once
 
@@ -69,8 +69,6 @@ std::string NameOf(const void* handle);
 // handle, 0 or FALSE; ChangeDisplaySettingsA gives the refusal code, and a failed
 // MessageBoxA shows nothing (Boxes() does not list it) and gives 0.
 void FailCall(const std::string& function, int nth = 1);
-// Every later call of `function` fails.
-void FailEveryCall(const std::string& function);
 // The index every successful ChoosePixelFormat gives.
 constexpr int kChosenPixelFormat = 3;
 // What a failed ChangeDisplaySettingsA returns; DISP_CHANGE_BADMODE until set.
@@ -129,9 +127,8 @@ void QueueAction(std::function<void()> action);
 
 constexpr int kRunawayExitCode = 86;  // the wParam of a guard's WM_QUIT
 constexpr int kDefaultIdleGuard = 20;
-constexpr int kDefaultPeekGuard = 100000;
+constexpr int kPeekGuard = 100000;
 void SetIdleGuard(int idlePassesAfterScript);
-void SetPeekGuard(int peekCalls);
 bool GuardTripped();
 
 // ---- What is held now ----

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
+#include <cstddef>
 
 OffscreenContext::OffscreenContext(int width, int height)
     : buffer_(size_t(width) * height * 4), width_(width), height_(height) {
@@ -19,13 +19,4 @@ Rgb OffscreenContext::At(int x, int y) const {
     glFinish();
     const uint8_t* p = &buffer_[(size_t(y) * width_ + x) * 4];
     return {p[0], p[1], p[2]};
-}
-
-void OffscreenContext::Save(const std::string& path) const {
-    glFinish();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", width_, height_);
-    for (int i = 0; i < width_ * height_; ++i) std::fwrite(&buffer_[size_t(i) * 4], 1, 3, f);
-    std::fclose(f);
 }

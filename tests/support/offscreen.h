@@ -5,7 +5,6 @@
 #include <GL/osmesa.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 struct Rgb {
@@ -23,8 +22,6 @@ public:
     bool ok() const { return ok_; }
     // The colour at (x, y) counted from the top-left corner, after glFinish.
     Rgb At(int x, int y) const;
-    // Writes the buffer as a binary PPM (for looking at a failure).
-    void Save(const std::string& path) const;
 
 private:
     OSMesaContext context_ = nullptr;

@@ -127,7 +127,6 @@ void glGetIntegerv(GLenum pname, GLint* params) {
     if (pname == GL_MAX_TEXTURE_SIZE) *params = maxTextureSize;
 }
 void glFinish() { Record("glFinish", {}); }
-void glFlush() { Record("glFlush", {}); }
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     Record("gluPerspective", {fovy, aspect, zNear, zFar});
 }
