@@ -9,6 +9,7 @@
 #include "shell/viewer_state.h"
 #include "support/fake_platform.h"
 #include "support/offscreen.h"
+#include "support/process_state.h"
 #include "support/work_dir.h"
 #include "tools/bmp_writer.h"
 
@@ -20,9 +21,7 @@ class HallwayPixels : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(context_.ok());
-        viewerState = ViewerState{};
-        for (auto& name : textureSlots) name = 0;  // a fresh context has none of the old names
-        fake_platform::Reset();
+        ResetProcessRecords();
         ResizeProjection(kWidth, kHeight);
         ASSERT_TRUE(InitRenderState());
     }

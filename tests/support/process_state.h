@@ -4,18 +4,29 @@
 
 #include <cstring>
 
+#include "render/hallway_frame.h"
 #include "render/render_state.h"
+#include "render/texture_slots.h"
 #include "shell/viewer_state.h"
 #include "support/fake_platform.h"
 #include "support/gl/gl_recorder.h"
 #include "window/render_window.h"
 
-inline void ResetProcessState() {
+// The program's own records and the fake platform; enough where real GL draws.
+inline void ResetProcessRecords() {
     viewerState = ViewerState{};
     std::memset(keyDown, 0, sizeof keyDown);
     renderWindow = RenderWindow{};
     pixelFormatRequest = PIXELFORMATDESCRIPTOR{};
     renderDefaultsInitializer = InitRenderState;
+    // A fresh context has none of the names the slots hold.
+    std::memset(textureSlots, 0, sizeof textureSlots);
+    frameTextureStep = ViewerTextureStep;
     fake_platform::Reset();
+}
+
+// Those, and the recording GL back to empty.
+inline void ResetProcessState() {
+    ResetProcessRecords();
     gl_recorder::Reset();
 }

@@ -79,7 +79,6 @@ TEST(DisplayToggleSoak, AThousandF1ReCreationsAcquireAndReleaseEachResourceOnceI
     ScopedWorkDir dir;
     PutPictures();
     ResetProcessState();
-    for (uint32_t& name : textureSlots) name = 0;
 
     TextureTally textures;
     int frames = 0;

@@ -9,6 +9,7 @@
 #include "render/texture_slots.h"
 #include "shell/viewer_state.h"
 #include "support/gl/gl_recorder.h"
+#include "support/process_state.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -78,11 +79,7 @@ std::vector<Group> Groups() {
 
 class HallwayFrame : public ::testing::Test {
 protected:
-    void SetUp() override {
-        viewerState = ViewerState{};
-        for (auto& name : textureSlots) name = 0;
-        gl_recorder::Reset();
-    }
+    void SetUp() override { ResetProcessState(); }
     ScopedWorkDir dir_;  // no pic/ here: every load fails silently
 };
 

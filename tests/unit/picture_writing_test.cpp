@@ -16,6 +16,7 @@
 #include "render/texture_slots.h"
 #include "support/fake_platform.h"
 #include "support/gl/gl_recorder.h"
+#include "support/process_state.h"
 #include "support/settle_clock.h"
 #include "tools/bmp_writer.h"
 
@@ -178,8 +179,7 @@ TEST(BeingWritten, HowFarTheHeadersSayTheFileReaches) {
 class PictureWriting : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake_platform::Reset();
-        gl_recorder::Reset();
+        ResetProcessState();
         static int serial = 0;
         dir_ = fs::temp_directory_path() /
                ("picture_writing_test_" +
@@ -191,7 +191,7 @@ protected:
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
-        fake_platform::Reset();
+        ResetProcessState();
     }
 
     void Put(const std::vector<uint8_t>& bytes) {
@@ -302,7 +302,6 @@ TEST_F(PictureWriting, ANamedPipeIsAFileThatCannotBeOpened) {
     EXPECT_TRUE(gl_recorder::Calls().empty());
     EXPECT_EQ(textureSlots[FloorSlot], name);
     EXPECT_TRUE(BoxTexts().empty());
-    textureSlots[FloorSlot] = 0;
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "shell/viewer_state.h"
 #include "support/fake_platform.h"
 #include "support/gl/gl_recorder.h"
+#include "support/process_state.h"
 #include "support/settle_clock.h"
 #include "support/work_dir.h"
 #include "tools/bmp_writer.h"
@@ -41,16 +42,11 @@ class TextureSlots : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directory("pic");
-        for (auto& name : textureSlots) name = 0;
-        viewerState = ViewerState{};
-        fake_platform::Reset();
-        gl_recorder::Reset();
+        ResetProcessState();
         ReadTextureLimit();  // as a new context does, before any load
         gl_recorder::Reset();
     }
-    void TearDown() override {
-        for (auto& name : textureSlots) name = 0;
-    }
+    void TearDown() override { ResetProcessState(); }
     void Put(const char* picture, const std::vector<uint8_t>& bytes) {
         const std::string path = std::string("pic/") + picture + ".bmp";
         ASSERT_TRUE(bmp_writer::WriteFile(path, bytes));
