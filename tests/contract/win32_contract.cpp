@@ -16,7 +16,7 @@ namespace {
 using contract::AnswerNextBox;
 using contract::UserClosesWindow;
 
-constexpr const char* kClassName = "ContractClass";
+constexpr const char* kClassName = contract::kContractClass;
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 480;
@@ -113,20 +113,26 @@ PIXELFORMATDESCRIPTOR ViewerPixelFormat() {
 
 // ---- The rows ----
 
+// NOTE: Win32 sends a hidden overlapped window its first WM_SIZE when it is shown, not in
+// CreateWindowExA, whose documentation names only WM_GETMINMAXINFO, WM_NCCREATE and
+// WM_CREATE, and "If the WS_VISIBLE style is specified, CreateWindow sends the window all
+// the messages required to activate and show the window"; Wine does so. Our layers send
+// it in CreateWindowExA, earlier still; the viewer sets its projection itself once the
+// window is shown.
 void CreationSendsItsMessages() {
     ASSERT_NE(RegisterContractClass(), 0);
     HWND window = CreateContractWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(SeenOf({WM_NCCREATE, WM_CREATE, WM_SIZE}),
-              (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE}));
+    EXPECT_EQ(SeenOf({WM_NCCREATE, WM_CREATE}), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+    EXPECT_EQ(SeenOf({WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS}), std::vector<UINT>{})
+        << "created hidden and inactive";
+    ShowWindow(window, SW_SHOW);
     const Seen* size = FirstSeen(WM_SIZE);
-    ASSERT_NE(size, nullptr);
+    ASSERT_NE(size, nullptr) << "a WM_SIZE by the time the window shows";
     EXPECT_EQ(size->window, window);
     EXPECT_EQ(size->wParam, static_cast<WPARAM>(SIZE_RESTORED));
     EXPECT_EQ(LOWORD(size->lParam), kClientWidth) << "the frame of AdjustWindowRectEx taken off";
     EXPECT_EQ(HIWORD(size->lParam), kClientHeight);
-    EXPECT_EQ(SeenOf({WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS}), std::vector<UINT>{})
-        << "created hidden and inactive";
 }
 
 void ShowingActivatesAndFocuses() {
@@ -197,6 +203,9 @@ void ClassStaysWhileAWindowLives() {
     EXPECT_TRUE(UnregisterClassA(kClassName, GetModuleHandleA(nullptr)));
 }
 
+// NOTE: "Once a window's pixel format is set, it cannot be changed" (SetPixelFormat's
+// documentation). Setting the same format again is left out: Wine accepts it, our layers
+// refuse it, and the viewer sets a window's format once.
 void PixelFormatIsSetOnce() {
     HWND window = ShownWindow();
     HDC dc = GetDC(window);
@@ -205,7 +214,7 @@ void PixelFormatIsSetOnce() {
     int index = ChoosePixelFormat(dc, &format);
     ASSERT_GT(index, 0);
     EXPECT_TRUE(SetPixelFormat(dc, index, &format));
-    EXPECT_FALSE(SetPixelFormat(dc, index, &format)) << "a window's format is set for good";
+    EXPECT_FALSE(SetPixelFormat(dc, index + 1, &format)) << "a window's format is set for good";
 }
 
 void ContextNeedsThePixelFormat() {
@@ -318,7 +327,8 @@ struct Row {
 
 const Row kRows[] = {
     {"CreationSendsItsMessages",
-     "CreateWindowExA sends WM_NCCREATE, WM_CREATE, then WM_SIZE with the client size",
+     "CreateWindowExA sends WM_NCCREATE then WM_CREATE; WM_SIZE with the client size comes by "
+     "the time ShowWindow returns",
      CreationSendsItsMessages},
     {"ShowingActivatesAndFocuses",
      "ShowWindow(SW_SHOW) sends WM_SHOWWINDOW, WM_ACTIVATE (active, not minimised), WM_SETFOCUS",
@@ -332,7 +342,8 @@ const Row kRows[] = {
      ClassesAreRegisteredOnce},
     {"ClassStaysWhileAWindowLives", "UnregisterClassA fails while a window of the class lives",
      ClassStaysWhileAWindowLives},
-    {"PixelFormatIsSetOnce", "a second SetPixelFormat on a window fails", PixelFormatIsSetOnce},
+    {"PixelFormatIsSetOnce", "SetPixelFormat with another format on a window fails",
+     PixelFormatIsSetOnce},
     {"ContextNeedsThePixelFormat", "wglCreateContext before SetPixelFormat fails",
      ContextNeedsThePixelFormat},
     {"WholeCycleInOrder",

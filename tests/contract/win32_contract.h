@@ -1,6 +1,6 @@
 // The Win32 rules the viewer relies on, as one table (win32_contract.cpp) that every
-// implementation of window/platform.h runs: the tests' fake, the SDL layer and the web
-// layer.
+// implementation of window/platform.h runs: the tests' fake, the SDL layer, the web layer
+// and Win32 itself.
 //
 // A platform joins by linking the table with its implementation of the Win32 calls and
 // with these few hooks, which do what only a user or a test harness can do.
@@ -9,6 +9,9 @@
 #include "window/platform.h"
 
 namespace contract {
+
+// The one window class the rows register.
+constexpr const char* kContractClass = "ContractClass";
 
 // The platform as at process start: no classes, windows, contexts or queued messages,
 // the cursor count at 0, and boxes answered as AnswerNextBox says (IDOK until then).
