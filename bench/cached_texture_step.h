@@ -10,6 +10,12 @@
 extern uint32_t CachedTextureSlots[kTextureSlotCount];
 bool CachedLoadSlotTexture(const char* path, int slot);
 
+// The texture step of the "memory" frame: the viewer's uploads, a fresh object each,
+// of pictures decoded once and kept in memory. The frame without the file and the
+// decoder, which is what the viewer's own share of its frame is held to.
+extern uint32_t MemoryTextureSlots[kTextureSlotCount];
+bool MemoryLoadSlotTexture(const char* path, int slot);
+
 // A texture step made of a load function and its own slots, as the viewer's is made of
 // LoadSlotTexture and textureSlots; set as frameTextureStep for a variant of the frame.
 template <bool (*Load)(const char*, int), uint32_t (&Slots)[kTextureSlotCount]>

@@ -1,5 +1,6 @@
 // Milliseconds per frame at 640x480 on an offscreen Mesa context: the viewer's frame,
-// the same frame with its textures uploaded once, and the geometry alone.
+// the same frame with its textures uploaded once, the same frame uploading the same
+// pictures decoded once and kept in memory, and the geometry alone.
 //
 //   frame_bench DIR [ROUNDS]
 //
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         viewerState.lightsOn = night;
         Variant variants[] = {{"real", ViewerTextureStep, {}},
                               {"cached", StepOf<CachedLoadSlotTexture, CachedTextureSlots>, {}},
+                              {"memory", StepOf<MemoryLoadSlotTexture, MemoryTextureSlots>, {}},
                               {"geometry", GeometryTextureStep, {}}};
         for (Variant& v : variants) TimeFrames(v, 10);  // warm up
         for (Variant& v : variants) v.samples.clear();
@@ -79,10 +81,13 @@ int main(int argc, char** argv) {
             std::printf("%-5s %-8s min %.3f ms  median %.3f ms\n", night ? "night" : "day", v.name,
                         s.min, s.median);
         }
-        const double ratio =
-            Summarise(variants[0].samples).median / Summarise(variants[1].samples).median;
+        const double real = Summarise(variants[0].samples).median;
         std::printf("%-5s real/cached %.2f (LP_NUM_THREADS=%s, pictures %dx%d)\n",
-                    night ? "night" : "day", ratio, threads ? threads : "default", size, size);
+                    night ? "night" : "day", real / Summarise(variants[1].samples).median,
+                    threads ? threads : "default", size, size);
+        std::printf("%-5s real/memory %.2f (LP_NUM_THREADS=%s, pictures %dx%d)\n",
+                    night ? "night" : "day", real / Summarise(variants[2].samples).median,
+                    threads ? threads : "default", size, size);
     }
     return 0;
 }

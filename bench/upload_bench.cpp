@@ -28,7 +28,6 @@ namespace {
 uint32_t RespecifyTextureSlots[kTextureSlotCount];
 uint32_t OneByOneTextureSlots[kTextureSlotCount];
 uint32_t FreshTextureSlots[kTextureSlotCount];
-uint32_t FreshDecodedTextureSlots[kTextureSlotCount];
 uint32_t FreshNoDeleteTextureSlots[kTextureSlotCount];
 uint32_t FreshRgbaTextureSlots[kTextureSlotCount];
 uint32_t NoUploadTextureSlots[kTextureSlotCount];
@@ -97,16 +96,6 @@ bool FreshLoadSlotTexture(const char* path, int slot) {
     Upload(*image);
     Filters();
     FreeLoadedImage(image);
-    return true;
-}
-
-// Delete and generate with images decoded once: the GL side alone.
-bool FreshDecodedLoadSlotTexture(const char* path, int slot) {
-    const LoadedImage* image = Decoded(path);
-    if (!image) return false;
-    FreshName(FreshDecodedTextureSlots[slot]);
-    Upload(*image);
-    Filters();
     return true;
 }
 
@@ -224,7 +213,7 @@ int main(int argc, char** argv) {
             {"respecify", StepOf<RespecifyLoadSlotTexture, RespecifyTextureSlots>, {}},
             {"1x1-first", StepOf<OneByOneLoadSlotTexture, OneByOneTextureSlots>, {}},
             {"delete+gen", StepOf<FreshLoadSlotTexture, FreshTextureSlots>, {}},
-            {"d+g decoded", StepOf<FreshDecodedLoadSlotTexture, FreshDecodedTextureSlots>, {}},
+            {"d+g decoded", StepOf<MemoryLoadSlotTexture, MemoryTextureSlots>, {}},
             {"gen only", StepOf<FreshNoDeleteLoadSlotTexture, FreshNoDeleteTextureSlots>, {}},
             {"d+g rgba", StepOf<FreshRgbaLoadSlotTexture, FreshRgbaTextureSlots>, {}},
             {"load no upl", StepOf<NoUploadLoadSlotTexture, NoUploadTextureSlots>, {}},
