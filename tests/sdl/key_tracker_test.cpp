@@ -25,9 +25,9 @@ constexpr unsigned kUpKeycode = 111;
 // key-up (D, U), or any other event (O).
 struct Step {
     char kind;
-    unsigned keycode;
-    unsigned long time;
-    HWND window;
+    unsigned keycode = 0;
+    unsigned long time = 0;
+    HWND window = nullptr;
 };
 
 // A message that reached a window: its kind, virtual key, and whether lParam says the
