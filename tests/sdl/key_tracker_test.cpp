@@ -10,10 +10,15 @@
 namespace {
 
 using sdl_layer::FlushKeys;
+using sdl_layer::FlushQueued;
 using sdl_layer::KeyTracker;
 using sdl_layer::NativeKey;
+using sdl_layer::QueueFocusLeft;
+using sdl_layer::QueueNativeKey;
 using sdl_layer::RoutedKey;
 using sdl_layer::TrackNativeKey;
+using sdl_layer::TrackQueuedOther;
+using sdl_layer::TrackQueuedSdlKey;
 using sdl_layer::TrackSdlKey;
 
 const HWND kWindow = reinterpret_cast<HWND>(0x1004);
@@ -52,11 +57,22 @@ std::ostream& operator<<(std::ostream& out, const Seen& seen) {
 
 SDL_KeyboardEvent SdlKey(char kind, unsigned keycode) {
     SDL_KeyboardEvent event{};
-    event.type = kind == 'D' ? SDL_KEYDOWN : SDL_KEYUP;
+    event.type = kind == 'U' ? SDL_KEYUP : SDL_KEYDOWN;
+    event.repeat = kind == 'T';
     bool right = keycode == kRightKeycode;
     event.keysym.scancode = right ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_UP;
     event.keysym.sym = right ? SDLK_RIGHT : SDLK_UP;
     return event;
+}
+
+std::vector<Seen> SeenOf(const std::vector<RoutedKey>& out) {
+    std::vector<Seen> seen;
+    for (const RoutedKey& routed : out) {
+        uint32_t lParam = static_cast<uint32_t>(routed.key.lParam);
+        seen.push_back(
+            {routed.key.message, routed.key.wParam, (lParam & (1u << 30)) != 0, routed.window});
+    }
+    return seen;
 }
 
 std::vector<Seen> Replay(const std::vector<Step>& steps) {
@@ -76,13 +92,32 @@ std::vector<Seen> Replay(const std::vector<Step>& steps) {
         }
     }
     FlushKeys(tracker, out);  // the end of the batch
-    std::vector<Seen> seen;
-    for (const RoutedKey& routed : out) {
-        uint32_t lParam = static_cast<uint32_t>(routed.key.lParam);
-        seen.push_back(
-            {routed.key.message, routed.key.wParam, (lParam & (1u << 30)) != 0, routed.window});
+    return SeenOf(out);
+}
+
+// Wayland: the compositor's press or release queued (P, R), its keyboard leaving a
+// surface of ours (L), SDL's key-down, key-up or own repeat (D, U, T), any other SDL
+// event (O), the end of a batch (E).
+std::vector<Seen> ReplayQueued(const std::vector<Step>& steps) {
+    KeyTracker tracker;
+    std::vector<RoutedKey> out;
+    for (const Step& step : steps) {
+        switch (step.kind) {
+            case 'P':
+            case 'R':
+                QueueNativeKey(tracker,
+                               NativeKey{step.kind == 'P', step.keycode, step.time, step.window});
+                break;
+            case 'L': QueueFocusLeft(tracker); break;
+            case 'D':
+            case 'U':
+            case 'T': TrackQueuedSdlKey(tracker, SdlKey(step.kind, step.keycode), out); break;
+            case 'O': TrackQueuedOther(tracker, out); break;
+            default: FlushQueued(tracker, out); break;
+        }
     }
-    return seen;
+    FlushQueued(tracker, out);
+    return SeenOf(out);
 }
 
 constexpr unsigned R = kRightKeycode;
@@ -141,6 +176,49 @@ TEST(KeyTracker, KeyMessagesFollowTheServersKeyEvents) {
     for (const SequenceCase& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Replay(c.steps), c.expected);
+    }
+}
+
+// A batch queues the compositor's events first, then brings SDL's in their order.
+const SequenceCase kQueuedCases[] = {
+    {"a press and a release in one batch",
+     {{'P', R, 10, W}, {'R', R, 20, W}, {'D', R}, {'U', R}},
+     {kRightDown, kRightUp}},
+    {"two keys pressed in one batch",
+     {{'P', R, 10, W}, {'P', U, 11, W}, {'D', R}, {'D', U}},
+     {kRightDown, {WM_KEYDOWN, VK_UP, false, kWindow}}},
+    {"SDL's release as the focus leaves reaches nobody",
+     {{'P', R, 10, W}, {'D', R}, {'E'}, {'L'}, {'U', R}, {'O'}},
+     {kRightDown}},
+    {"a release after the focus left, in the same batch, still comes",
+     {{'P', R, 10, W}, {'D', R}, {'E'}, {'L'}, {'R', R, 30, kNewWindow}, {'U', R}, {'O'}},
+     {kRightDown, {WM_KEYUP, VK_RIGHT, true, kNewWindow}}},
+    {"the real release SDL drops after its reset is made",
+     {{'P', R, 10, W}, {'D', R}, {'E'}, {'L'}, {'U', R}, {'O'}, {'E'}, {'O'}, {'R', R, 30, W}},
+     {kRightDown, kRightUp}},
+    {"a dropped release comes before the next key SDL reports",
+     {{'P', R, 10, W},
+      {'D', R},
+      {'L'},
+      {'U', R},
+      {'O'},
+      {'E'},
+      {'R', R, 30, W},
+      {'P', U, 31, W},
+      {'D', U}},
+     {kRightDown, kRightUp, {WM_KEYDOWN, VK_UP, false, kWindow}}},
+    {"SDL's own repeats say the key was down",
+     {{'P', R, 10, W}, {'D', R}, {'T', R}, {'T', R}},
+     {kRightDown, kRightRepeat, kRightRepeat}},
+    {"a repeat of a key the compositor did not give us", {{'T', R}}, {}},
+    {"SDL's events with nothing queued make nothing", {{'D', R}, {'U', R}}, {}},
+    {"a press SDL does not report makes nothing", {{'P', R, 10, W}, {'E'}, {'D', U}}, {}},
+};
+
+TEST(KeyTracker, OnWaylandKeyMessagesFollowTheCompositorsQueuedEvents) {
+    for (const SequenceCase& c : kQueuedCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReplayQueued(c.steps), c.expected);
     }
 }
 

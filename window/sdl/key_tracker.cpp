@@ -46,7 +46,12 @@ void TrackSdlKey(KeyTracker& tracker, const SDL_KeyboardEvent& event, std::vecto
         uint32_t lParam = static_cast<uint32_t>(key.lParam) & ~kPreviousState;
         if (!press || down) lParam |= kPreviousState;
         key.lParam = static_cast<LPARAM>(lParam);
-        if (press) tracker.lastDown[native->keycode] = key;
+        if (press) {
+            tracker.lastDown[native->keycode] = key;
+            tracker.downWindow[native->keycode] = native->window;
+            if (event.keysym.scancode < SDL_NUM_SCANCODES)
+                tracker.keycodeOf[event.keysym.scancode] = native->keycode;
+        }
         out.push_back({native->window, key});
     }
     down = press;
@@ -61,6 +66,63 @@ void FlushKeys(KeyTracker& tracker, std::vector<RoutedKey>& out) {
     const KeyMessage& lastDown = tracker.lastDown[native->keycode];
     if (down && IsDownMessage(lastDown.message)) out.push_back({native->window, KeyUpOf(lastDown)});
     down = false;
+}
+
+void QueueNativeKey(KeyTracker& tracker, const NativeKey& key) {
+    tracker.queued.push_back({key, false});
+}
+
+void QueueFocusLeft(KeyTracker& tracker) { tracker.queued.push_back({NativeKey{}, true}); }
+
+namespace {
+
+// SDL's own repeat of a held key: a repeat as Win32 makes it, for a key we count down.
+void TrackClientRepeat(KeyTracker& tracker, const SDL_KeyboardEvent& event,
+                       std::vector<RoutedKey>& out) {
+    if (event.keysym.scancode >= SDL_NUM_SCANCODES) return;
+    unsigned keycode = tracker.keycodeOf[event.keysym.scancode];
+    if (keycode == 0 || !tracker.down[keycode]) return;
+    KeyMessage key = KeyMessageOf(event);
+    if (key.message == 0) return;
+    key.lParam = static_cast<LPARAM>(static_cast<uint32_t>(key.lParam) | kPreviousState);
+    out.push_back({tracker.downWindow[keycode], key});
+}
+
+}  // namespace
+
+void TrackQueuedSdlKey(KeyTracker& tracker, const SDL_KeyboardEvent& event,
+                       std::vector<RoutedKey>& out) {
+    bool press = event.type == SDL_KEYDOWN;
+    if (press && event.repeat) {
+        TrackClientRepeat(tracker, event, out);
+        return;
+    }
+    // Native events SDL did not report come first: a release it dropped is made, a
+    // press it dropped makes nothing.
+    while (!tracker.queued.empty() && !tracker.queued.front().focusLeft) {
+        NativeKey key = tracker.queued.front().key;
+        tracker.queued.pop_front();
+        TrackNativeKey(tracker, key, out);
+        if (key.press == press) {
+            TrackSdlKey(tracker, event, out);
+            return;
+        }
+    }
+    // None left before the focus left: SDL's keyboard reset, which reaches nobody.
+    FlushKeys(tracker, out);
+}
+
+void TrackQueuedOther(KeyTracker& tracker, std::vector<RoutedKey>& out) {
+    FlushKeys(tracker, out);
+    while (!tracker.queued.empty() && tracker.queued.front().focusLeft) tracker.queued.pop_front();
+}
+
+void FlushQueued(KeyTracker& tracker, std::vector<RoutedKey>& out) {
+    FlushKeys(tracker, out);
+    for (const QueuedNative& native : tracker.queued)
+        if (!native.focusLeft) TrackNativeKey(tracker, native.key, out);
+    tracker.queued.clear();
+    FlushKeys(tracker, out);
 }
 
 }  // namespace sdl_layer

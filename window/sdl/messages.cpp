@@ -4,6 +4,7 @@
 
 #include "window/sdl/keys.h"
 #include "window/sdl/layer.h"
+#include "window/sdl/wayland/native_keys.h"
 #include "window/sdl/x11/native_keys.h"
 
 namespace sdl_layer {
@@ -25,15 +26,31 @@ void QueueKeys(const std::vector<RoutedKey>& keys) {
     }
 }
 
+// On Wayland the compositor's key events wait on their own queue (TakeWaylandKeys).
 void FlushKeys() {
     std::vector<RoutedKey> keys;
-    FlushKeys(State().keys, keys);
+    if (WaylandKeysListening())
+        TrackQueuedOther(State().keys, keys);
+    else
+        FlushKeys(State().keys, keys);
+    QueueKeys(keys);
+}
+
+void EndBatch() {
+    std::vector<RoutedKey> keys;
+    if (WaylandKeysListening())
+        FlushQueued(State().keys, keys);
+    else
+        FlushKeys(State().keys, keys);
     QueueKeys(keys);
 }
 
 void ConvertKey(const SDL_KeyboardEvent& event) {
     std::vector<RoutedKey> keys;
-    TrackSdlKey(State().keys, event, keys);
+    if (WaylandKeysListening())
+        TrackQueuedSdlKey(State().keys, event, keys);
+    else
+        TrackSdlKey(State().keys, event, keys);
     QueueKeys(keys);
 }
 
@@ -93,9 +110,14 @@ void PumpSdlEvents() {
     if (!State().videoReady) return;
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        // Before each event: a call of SDL's made while the last one was handled may
+        // have read the compositor's events behind the SDL events it made.
+        TakeWaylandKeys();
+        // At once: SDL keeps a window-system event's message only until the next take.
         Convert(event);
-    FlushKeys();  // a release SDL did not report has nothing more to wait for
+    }
+    EndBatch();  // a release SDL did not report has nothing more to wait for
 }
 
 }  // namespace sdl_layer

@@ -1,0 +1,132 @@
+// The compositor's key events, from a wl_keyboard of the layer's own on SDL's
+// connection: a compositor sends a client's key events to every keyboard it made.
+//
+// NOTE: the keyboard lives on an event queue of its own, so SDL's dispatching never
+// calls it and it never dispatches SDL's events; SDL's reads of the socket fill both
+// queues, and TakeWaylandKeys dispatches this one after each of SDL's pumps.
+#include "window/sdl/wayland/native_keys.h"
+
+#include <SDL_syswm.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "window/sdl/layer.h"
+
+namespace sdl_layer {
+namespace {
+
+// Wayland numbers keys as Linux does; X, and the tracker, 8 higher.
+constexpr uint32_t kXKeycodeOffset = 8;
+
+struct Listener {
+    wl_display* display = nullptr;
+    wl_event_queue* queue = nullptr;
+    wl_registry* registry = nullptr;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    wl_surface* focus = nullptr;  // where the keyboard is, while it is at one of ours
+};
+
+Listener& Keys() {
+    static Listener listener;
+    return listener;
+}
+
+HWND WindowOfSurface(wl_surface* surface) {
+    if (!surface) return nullptr;
+    for (auto& [handle, window] : State().windows) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window.sdl, &info) && info.subsystem == SDL_SYSWM_WAYLAND &&
+            info.info.wl.surface == surface)
+            return handle;
+    }
+    return nullptr;
+}
+
+void OnKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
+
+void OnEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
+    Keys().focus = surface;  // keys held meanwhile make nothing, as on Win32
+}
+
+void OnLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
+    Keys().focus = nullptr;
+    QueueFocusLeft(State().keys);
+}
+
+void OnKey(void*, wl_keyboard*, uint32_t, uint32_t time, uint32_t key, uint32_t state) {
+    // A key at a surface we do not know goes where our focus is.
+    HWND window = WindowOfSurface(Keys().focus);
+    QueueNativeKey(State().keys,
+                   NativeKey{state == WL_KEYBOARD_KEY_STATE_PRESSED, key + kXKeycodeOffset, time,
+                             window ? window : Core().focusWindow});
+}
+
+void OnModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void OnRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+
+const wl_keyboard_listener kKeyboardListener = {OnKeymap, OnEnter,     OnLeave,
+                                                OnKey,    OnModifiers, OnRepeatInfo};
+
+void OnCapabilities(void*, wl_seat* seat, uint32_t capabilities) {
+    Listener& keys = Keys();
+    bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (keyboard && !keys.keyboard) {
+        keys.keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(keys.keyboard, &kKeyboardListener, nullptr);
+    } else if (!keyboard && keys.keyboard) {
+        wl_keyboard_destroy(keys.keyboard);
+        keys.keyboard = nullptr;
+        keys.focus = nullptr;
+    }
+}
+
+void OnSeatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener kSeatListener = {OnCapabilities, OnSeatName};
+
+void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface,
+              uint32_t version) {
+    // The first seat, as SDL takes its keys from one.
+    if (std::strcmp(interface, wl_seat_interface.name) != 0 || Keys().seat) return;
+    void* seat = wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u));
+    Keys().seat = static_cast<wl_seat*>(seat);
+    wl_seat_add_listener(Keys().seat, &kSeatListener, nullptr);
+}
+
+void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
+
+const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
+
+}  // namespace
+
+void ListenToWaylandKeys(SDL_Window* window) {
+    Listener& keys = Keys();
+    if (keys.display) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
+    keys.display = info.info.wl.display;
+    keys.queue = wl_display_create_queue(keys.display);
+    // The registry, and so the seat and the keyboard made from it, on the layer's queue.
+    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(keys.display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), keys.queue);
+    keys.registry = wl_display_get_registry(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    wl_registry_add_listener(keys.registry, &kRegistryListener, nullptr);
+    wl_display_roundtrip_queue(keys.display, keys.queue);  // the seat
+    wl_display_roundtrip_queue(keys.display, keys.queue);  // its keyboard
+}
+
+bool WaylandKeysListening() { return Keys().queue != nullptr; }
+
+void TakeWaylandKeys() {
+    Listener& keys = Keys();
+    if (keys.queue) wl_display_dispatch_queue_pending(keys.display, keys.queue);
+}
+
+}  // namespace sdl_layer
