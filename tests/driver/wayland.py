@@ -38,9 +38,16 @@ Needs weston and xwayland (Debian packages), and Xvfb.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
+
+from Xlib import X
+from Xlib import display as xdisplay
+from Xlib import error as xerror
+from Xlib.protocol import display as pdisplay
+from Xlib.protocol import event as xevent
 
 from .viewer import HallwayRun
 from .xdriver import TIMEOUT, DriverError, Geometry, Program, XServer, _end_process, wait_until
@@ -109,7 +116,7 @@ class Weston:
 
     def stop(self):
         if self.proc is not None:
-            _end_process(self.proc, 5)
+            _end_group(self.proc)
             self.proc = None
         if self.outer is not None:
             self.outer.stop()
@@ -145,6 +152,31 @@ class Weston:
         if self.xwayland:
             env["DISPLAY"] = self.xwayland_display()
         return env
+
+    def other_window(self, title="another window"):
+        """A window of another client, through XWayland, once it has the keyboard:
+        the kiosk shell shows it over the rest and gives it the keys. Gives its X
+        connection; closing that takes the window away (the focus goes back)."""
+        conn = _connect_apart(self.xwayland_display())
+        screen = conn.screen()
+        win = screen.root.create_window(0, 0, 320, 240, 0, screen.root_depth,
+                                        background_pixel=screen.white_pixel,
+                                        event_mask=X.FocusChangeMask)
+        win.set_wm_name(title)
+        win.map()
+        conn.sync()
+
+        def focused():
+            while conn.pending_events():
+                if conn.next_event().type == X.FocusIn:
+                    return True
+            return conn.get_input_focus().focus == win
+        try:
+            wait_until(focused, self.timeout, "the other window to have the keyboard")
+        except BaseException:
+            conn.close()
+            raise
+        return conn
 
     # -- what the compositor shows ----------------------------------------------
 
@@ -182,6 +214,45 @@ class Weston:
             return img
         x0, y0, x1, y1 = rect
         return img.crop(x0, y0, x1 - x0, y1 - y0)
+
+
+def _connect_apart(name):
+    """An Xlib connection to XWayland that leaves every other connection as it was.
+
+    NOTE: python3-xlib 0.33 keeps one table of extension events and errors, and of
+    extension opcodes, for all its connections, filled by each connection with its
+    server's numbers; XWayland numbers its extensions apart from Xvfb, so connecting to
+    both in one process breaks the later connections ("'type' object does not support
+    item assignment"). This connection fills tables of its own."""
+    cls = pdisplay.Display
+    shared = (cls.extension_major_opcodes, cls.error_classes, cls.event_classes)
+    cls.extension_major_opcodes = {}
+    cls.error_classes = xerror.xerror_class.copy()
+    cls.event_classes = xevent.event_class.copy()
+    try:
+        conn = xdisplay.Display(name)
+        conn.display.extension_major_opcodes = cls.extension_major_opcodes
+        conn.display.error_classes = cls.error_classes
+        conn.display.event_classes = cls.event_classes
+        return conn
+    finally:
+        cls.extension_major_opcodes, cls.error_classes, cls.event_classes = shared
+
+
+def _end_group(proc, grace=5):
+    """Ends a process we started in a group of its own and everything left in the
+    group: weston's XWayland outlives weston for a moment, and while it lives it holds
+    its display's socket, which the next Xvfb could be given."""
+    _end_process(proc, grace)
+    deadline = time.monotonic() + grace
+    while True:
+        try:
+            os.killpg(proc.pid, 0 if time.monotonic() < deadline else signal.SIGKILL)
+        except ProcessLookupError:
+            return
+        except PermissionError:
+            return
+        time.sleep(0.05)
 
 
 class Surface:

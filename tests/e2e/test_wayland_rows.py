@@ -7,6 +7,7 @@ The rows of test_win32_rows.py that Wayland changes, as Win32 gives them.
 | row | client | done | expected |
 |---|---|---|---|
 | keys | XWayland, native | Yes at start; N; Escape | night shows; the viewer ends with 0 |
+| focus_elsewhere | XWayland, native | Right held, another window takes the keyboard, released there, the window closed | the view keeps turning |
 """
 
 import sys
@@ -18,7 +19,7 @@ from driver import viewer as hd
 from driver.viewer import FIRST_TITLE, START_CAPTION, differs
 from driver.wayland import WaylandRun
 
-CLIENTS = {"xwayland": False}
+CLIENTS = {"xwayland": False, "native": True}
 
 
 def run(name, native, **kwargs):
@@ -36,6 +37,29 @@ class Rows(unittest.TestCase):
                 day = r.steady_picture(win)
                 r.press_until("n", win, lambda: differs(r.picture(win), day), "the night after N")
                 self.assertEqual(r.escape(win), 0)
+
+    def test_focus_elsewhere_right_released_there_keeps_turning(self):
+        for client, native in CLIENTS.items():
+            with self.subTest(client=client), run("focus-elsewhere-" + client, native) as r:
+                r.answer(START_CAPTION, "yes")
+                win = r.wait_viewer(FIRST_TITLE)
+                r.x.key_down("Right")
+                try:
+                    keeps_changing(r, win, "the view to turn while Right is held")
+                    other = r.weston.other_window()
+                finally:
+                    r.x.key_up("Right")  # in the other window
+                other.close()
+                r.x.wait_gone(r.x.wait_window("another window"), "the other window to go")
+                keeps_changing(r, win, "the view to go on turning after Right was released elsewhere")
+                self.assertEqual(r.escape(win), 0)
+
+
+def keeps_changing(r, win, what, times=3):
+    """Waits for the picture to change `times` times running: the view moves on."""
+    last = r.picture(win)
+    for _ in range(times):
+        last = r.wait_picture(win, lambda img, prev=last: differs(img, prev), what)
 
 
 if __name__ == "__main__":
