@@ -1,8 +1,10 @@
 """Pictures a visitor has, chosen on the page in Debian's headless chromium: a PNG and a
 JPEG on the wall and an 800x600 picture (sides no power of two) on the floor, each shown
-as the Linux build shows the bitmap the page made of it; and a 201 MB bitmap, which the
-page refuses with its reason. The fixtures are drawn here with ImageMagick; compare
-counts the differing pixels as test_parity does. --artifacts keeps the pictures of both builds and their differences."""
+as the Linux build shows the bitmap the page made of it; a picture wider than the
+browser's largest texture, which is never uploaded; and a 201 MB bitmap, which the page
+refuses with its reason. The fixtures are drawn here with ImageMagick; compare counts
+the differing pixels as test_parity does. --artifacts keeps the pictures of both builds
+and their differences."""
 
 import argparse
 import base64
@@ -15,7 +17,8 @@ import tempfile
 import unittest
 
 from driver.browser import Browser, PageServer
-from driver.viewer import FIRST_TITLE, START_CAPTION, HallwayRun, hallway_problems, alike
+from driver.viewer import FIRST_TITLE, START_CAPTION, HallwayRun, hallway_problems, alike, \
+    back_wall
 from test_parity import differing_pixels, FUZZ, LIMIT
 
 ARGS = None
@@ -124,6 +127,24 @@ class Pictures(unittest.TestCase):
                 self.assertLessEqual(count, LIMIT * 640 * 480, "%s: %d pixels differ by more than %s"
                                      % (name, count, FUZZ))
             self.doCleanups()  # the next picture on a page of its own, storage cleared
+
+    def test_a_picture_wider_than_the_largest_texture_is_never_uploaded(self):
+        # As on the desktop, the loader hands WebGL nothing larger than the context's
+        # limit: no box, and not one of WebGL's warnings (90 of them before).
+        page = self.open()
+        largest = page.evaluate("document.createElement('canvas').getContext('webgl2')"
+                                ".getParameter(WebGL2RenderingContext.MAX_TEXTURE_SIZE)")
+        width, height = largest * 2, 4
+        path = os.path.join(self.folder, "wide.bmp")
+        stride = (width * 3 + 3) & ~3
+        with open(path, "wb") as f:
+            f.write(bitmap_header(width, height, 54 + stride * height) + b"\x80" * stride * height)
+        before = back_wall(page.picture())
+        self.choose(page, path, "try.bmp")
+        page.wait_frames(10)
+        self.assertEqual(page.boxes(), [])
+        self.assertEqual([t for t in page.console() if "WebGL" in t], [])
+        self.assertTrue(alike(back_wall(page.picture()), before, 0), "the back wall changed")
 
     def test_a_201_mb_bitmap_is_refused_with_its_reason(self):
         page = self.open()
