@@ -52,6 +52,7 @@ function start() {
     },
     // The visitor's pictures are in pic/ before the program starts.
     preRun: [() => {
+      if (!Pictures.anyKept()) return;
       module.addRunDependency("kept pictures");
       Pictures.stored().then((list) => {
         kept = list;

@@ -134,8 +134,28 @@ const Pictures = (() => {
     }).catch(() => []);
   }
 
-  const keep = (name, bytes) => transact("readwrite", (store) => store.put(bytes, name));
-  const forget = () => transact("readwrite", (store) => store.clear());
+  // Whether a picture is kept, known without opening the database (which takes a new
+  // visitor's browser a tenth of a second): the program's start waits for it only then.
+  const keptMark = "hallway-pictures-kept";
+  const mark = (kept) => {
+    try {
+      if (kept) localStorage.setItem(keptMark, "1");
+      else localStorage.removeItem(keptMark);
+    } catch (e) {
+      // A browser that keeps nothing for the page: stored() finds nothing either.
+    }
+  };
+  function anyKept() {
+    try {
+      return localStorage.getItem(keptMark) === "1";
+    } catch (e) {
+      return false;
+    }
+  }
 
-  return {prepare, stored, keep, forget, encodeBitmap};
+  const keep = (name, bytes) =>
+    transact("readwrite", (store) => store.put(bytes, name)).then(() => mark(true));
+  const forget = () => transact("readwrite", (store) => store.clear()).then(() => mark(false));
+
+  return {prepare, anyKept, stored, keep, forget, encodeBitmap};
 })();
