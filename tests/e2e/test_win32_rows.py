@@ -13,6 +13,7 @@ Windows build under Wine with the same driver.
 | loader_box       | Up held across the loader's box (key repeat off), released after OK | the view stops |
 | close_during_box | a close request while the loader's box is open | nothing; the viewer runs on after OK |
 | mode_*           | fullscreen at 640x480, then SIGTERM, SIGKILL, Ctrl+C or the X client killed | the screen's own mode is back within a second |
+| mode_*_streams_closed | the same started with standard input, output and error closed, then SIGKILL | the same; standard error is /dev/null |
 | no_display       | DISPLAY naming no server, or unset | the first line names it; exit code 0 |
 | screen_saver     | the viewer active, then another window focused | the saver stays off, then starts |
 """
@@ -212,8 +213,9 @@ class Run(hd.HallwayRun):
     """The viewer on its own X server, with a window manager (openbox) when asked, and
     the screen prepared by `setup(x)` before the program starts."""
 
-    def __init__(self, name, screen=(1024, 768), wm=False, setup=None, cwd=None):
-        super().__init__(Target.binary, screen=screen, cwd=cwd or Target.cwd, prefix=Target.prefix,
+    def __init__(self, name, screen=(1024, 768), wm=False, setup=None, cwd=None, prefix=None):
+        super().__init__(Target.binary, screen=screen, cwd=cwd or Target.cwd,
+                         prefix=Target.prefix if prefix is None else prefix,
                          exit_code_file=Target.exit_code_file, env=Target.env,
                          artifacts=Target.artifacts,
                          name=("wine-" if Target.wine else "") + name, no_key=Target.no_key,
@@ -450,8 +452,8 @@ class Rows(unittest.TestCase):
                        "the screen saver to start with the viewer in the background")
             self.assertTrue(run.program.running())
 
-    def assert_mode_given_back(self, name, end):
-        with Run(name, setup=add_640x480_mode) as run:
+    def assert_mode_given_back(self, name, end, prefix=None):
+        with Run(name, setup=add_640x480_mode, prefix=prefix) as run:
             own = crtc_modes(run.x)
             self.assertEqual(own, [(1024, 768)])
             run.answer(START_CAPTION, "yes")
@@ -483,6 +485,18 @@ class Rows(unittest.TestCase):
         for name, end in ends.items():
             with self.subTest(end=name):
                 self.assert_mode_given_back("mode-" + name, end)
+
+    @linux_only
+    def test_mode_sigkill_with_standard_streams_closed_gives_the_mode_back(self):
+        error_stream = []
+
+        def kill(run, win):
+            error_stream.append(os.readlink("/proc/%d/fd/2" % run.program.proc.pid))
+            os.kill(run.program.proc.pid, signal.SIGKILL)
+        # As `hallway <&- >&- 2>&-` starts it.
+        self.assert_mode_given_back("mode-streams-closed", kill,
+                                    prefix=["sh", "-c", 'exec "$0" <&- >&- 2>&-'])
+        self.assertEqual(error_stream, ["/dev/null"], "the viewer's standard error")
 
     @linux_only
     def test_no_display_names_it_on_the_first_line(self):

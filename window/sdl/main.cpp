@@ -1,13 +1,35 @@
 // The Linux entry point: hands over to WinMain as Windows' start-up code does.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "window/platform.h"
 #include "window/sdl/x11/display_guard.h"
 
+namespace {
+
+// A program started with standard input, output or error closed would hand those numbers
+// to the next files it opens (the display guard's socket, an X connection), and
+// whatever writes to "standard error" would write there. They are /dev/null instead.
+void OpenStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     sdl_layer::StartDisplayGuard();  // before anything opens a display
     SDL_SetMainReady();
     // WinMain's command line: the arguments after the program's name, space-separated.

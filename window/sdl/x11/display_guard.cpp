@@ -174,11 +174,27 @@ void DetachFromProgram(int keep) {
     close_range(4, ~0u, 0);
 }
 
+// A descriptor of the guard's above the standard three, which the guard points at
+// /dev/null: the same descriptor moved up, or -1.
+int AboveStandard(int fd) {
+    if (fd > 2) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return moved;
+}
+
 }  // namespace
 
 void StartDisplayGuard() {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+    ends[0] = AboveStandard(ends[0]);
+    ends[1] = AboveStandard(ends[1]);
+    if (ends[0] < 0 || ends[1] < 0) {
+        if (ends[0] >= 0) close(ends[0]);
+        if (ends[1] >= 0) close(ends[1]);
+        return;
+    }
     pid_t program = getpid();
     pid_t pid = fork();
     if (pid < 0) {
