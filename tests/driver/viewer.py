@@ -13,8 +13,9 @@ HallwayRun starts its own Xvfb and the program, and on leaving the block ends bo
 output and exit code, and saves a picture of the screen. Its `x` is the XServer of
 driver.xdriver for anything lower-level (titles, geometry, keys, clicks, pictures).
 
-The Windows build runs the same way with `prefix=["wine"]`, `env={"WINEPREFIX": ...}`
-and `no_key="n"` (Wine's boxes take n for No; SDL's take only clicks there).
+The Windows build runs the same way in a driver.wine.WinePrefix `wine`, with
+`prefix=wine.launch_prefix`, `exit_code_file=wine.exit_code_file`, `env=wine.env` and
+`no_key="n"` (Wine's boxes take n for No; SDL's take only clicks there).
 
 The picture checks look for what a broken build would lose (textures, the scene, a
 response to keys) without depending on exact rasterisation.

@@ -137,6 +137,28 @@ class WinePrefix:
             shutil.rmtree(self.root, ignore_errors=True)
             self.root = None
 
+    def run_launched(self, argv, display, cwd, timeout=120):
+        """Runs a Windows program of this prefix to its end through the launcher, with an
+        exit-code file of its own; gives its own exit code and its output."""
+        handle, code_file = tempfile.mkstemp(prefix="exit-code-", dir=self.root)
+        os.close(handle)
+        try:
+            done = subprocess.run(["wine", self.launch_exe, "Z:" + code_file] + list(argv),
+                                  env=self._environ(display), cwd=cwd, timeout=timeout,
+                                  stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                  errors="replace")
+            with open(code_file) as f:
+                text = f.read()
+        except subprocess.TimeoutExpired:
+            raise DriverError("%s did not finish within %d s" % (" ".join(argv), timeout)) from None
+        finally:
+            os.remove(code_file)
+        output = done.stdout + done.stderr
+        if not text.strip():
+            raise DriverError("%s left no exit code (wine's status %d): %s"
+                              % (" ".join(argv), done.returncode, output))
+        return int(text), output
+
     def probe(self, display, timeout=30):
         """What Windows reports of the visible top-level windows, as a list of dicts
         (title, class, style, exstyle, window, client, foreground, texts), and the

@@ -1,7 +1,8 @@
 """Drives a program on a private X server the way a user would.
 
 Nothing here knows about the hallway viewer: the same code drives the Linux build,
-the Windows build under Wine (pass `prefix=["wine"]` and a WINEPREFIX in `env`), and
+the Windows build under Wine (pass a prefix such as driver.wine's launch_prefix, with
+its exit_code_file, and a WINEPREFIX in `env`), and
 the headless tour of scripts/run.
 
 Windows are followed as the X server reports them: the driver listens to the root

@@ -181,12 +181,10 @@ class LivePictures(unittest.TestCase):
             run.answer(START_CAPTION, "no")
             win = run.wait_viewer(FIRST_TITLE)
             wait_frames(counter, counter.frames() + 20, Context.timeout, abort=run.ended)
-            env = dict(os.environ, DISPLAY=run.x.display_name, **Context.wine.env)
-            done = subprocess.run(["wine", replacer, "pic\\wall.bmp", "100"], cwd=self.work, env=env,
-                                  stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                  errors="replace", timeout=120)
-            print("replace_pictures: " + done.stdout.strip(), file=sys.stderr)
-            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+            code, output = Context.wine.run_launched([replacer, "pic\\wall.bmp", "100"],
+                                                     run.x.display_name, self.work)
+            print("replace_pictures: " + output.strip(), file=sys.stderr)
+            self.assertEqual(code, 0, output)
             try:
                 wait_frames(counter, counter.frames() + 20, Context.timeout, abort=run.ended)
             finally:
