@@ -87,15 +87,7 @@ void TextureStep(const char* path, int slot) {
 const Normal kFacingRight = {1.0f, 0.0f, 0.0f};
 const Normal kFacingLeft = {-1.0f, 0.0f, 0.0f};
 
-}  // namespace
-
-uint32_t ViewerTextureStep(const char* path, int slot) {
-    LoadSlotTexture(path, slot);
-    return textureSlots[slot];
-}
-
-TextureStepFunction frameTextureStep = ViewerTextureStep;
-
+// The four ceiling lamp panels, with whatever texture and texturing state is set.
 void DrawCeilingLamps() {
     glBegin(GL_QUADS);
     for (GLfloat z = kRowStart; z < kRowEnd; z = z + 5.0f) {
@@ -108,6 +100,15 @@ void DrawCeilingLamps() {
     }
     glEnd();
 }
+
+}  // namespace
+
+uint32_t ViewerTextureStep(const char* path, int slot) {
+    LoadSlotTexture(path, slot);
+    return textureSlots[slot];
+}
+
+TextureStepFunction frameTextureStep = ViewerTextureStep;
 
 bool RenderHallwayFrame() {
     const ViewerState& s = viewerState;

@@ -6,9 +6,6 @@
 // Draws the frame from viewerState; always true.
 bool RenderHallwayFrame();
 
-// The four ceiling lamp panels, with whatever texture and texturing state is set.
-void DrawCeilingLamps();
-
 // The frame's texture step, its one seam: loads the bitmap at path into the slot and
 // gives the texture name that the frame then binds, whether or not the load succeeded.
 // The viewer's is ViewerTextureStep, which nothing changes; the benchmarks put other
