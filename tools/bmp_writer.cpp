@@ -44,8 +44,7 @@ void AppendAbsolute(std::vector<uint8_t>& out, uint16_t bitCount, const uint32_t
     if (bytes & 1) out.push_back(0);  // absolute runs end on a 16-bit boundary
 }
 
-}  // namespace
-
+// Uncompressed rows as stored: bottom row first unless topDown, each padded to 4 bytes.
 std::vector<uint8_t> PackRows(const Bitmap& b) {
     const size_t rowBytes = (size_t(b.width) * b.bitCount + 31) / 32 * 4;
     std::vector<uint8_t> out(rowBytes * size_t(b.height), 0);
@@ -69,6 +68,9 @@ std::vector<uint8_t> PackRows(const Bitmap& b) {
     return out;
 }
 
+// An RLE8 (bitCount 8) or RLE4 (bitCount 4) stream of `pixels`, bottom row first:
+// encoded runs of equal indices, absolute runs for stretches of 3 or more distinct ones,
+// an end of line after every row and an end of bitmap at the end.
 std::vector<uint8_t> EncodeRle(uint16_t bitCount, int32_t width, int32_t height,
                                const std::vector<uint32_t>& pixels) {
     std::vector<uint8_t> out;
@@ -111,6 +113,8 @@ std::vector<uint8_t> EncodeRle(uint16_t bitCount, int32_t width, int32_t height,
     out.push_back(1);  // end of bitmap
     return out;
 }
+
+}  // namespace
 
 std::vector<uint8_t> Build(const Bitmap& b) {
     const bool core = b.headerSize == kCoreHeaderSize;

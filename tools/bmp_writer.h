@@ -82,18 +82,9 @@ struct Bitmap {
     uint32_t gapBeforeBits = 0;  // zero bytes between the colour table and the bits
 };
 
-// The whole file. For kBiRle8 and kBiRle4, `pixels` is encoded (see EncodeRle) unless
+// The whole file. For kBiRle8 and kBiRle4, `pixels` is encoded as an RLE stream unless
 // useRawBits is set; the file size, the pixel offset and biSizeImage are filled in.
 std::vector<uint8_t> Build(const Bitmap& bitmap);
-
-// Uncompressed rows as stored: bottom row first unless topDown, each padded to 4 bytes.
-std::vector<uint8_t> PackRows(const Bitmap& bitmap);
-
-// An RLE8 (bitCount 8) or RLE4 (bitCount 4) stream of `pixels`, bottom row first:
-// encoded runs of equal indices, absolute runs for stretches of 3 or more distinct ones,
-// an end of line after every row and an end of bitmap at the end.
-std::vector<uint8_t> EncodeRle(uint16_t bitCount, int32_t width, int32_t height,
-                               const std::vector<uint32_t>& pixels);
 
 // Raw tweaks of a built file; Put16/Put32 grow the file if the field lies past its end.
 void Put16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value);
