@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/bmp_writer.h"
+#include "tools/png_writer.h"
 
 namespace {
 
@@ -618,68 +619,8 @@ std::vector<uint8_t> EncodeIco(const std::vector<IconImage>& images) {
     return out;
 }
 
-void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-// A PNG chunk: its length, its type and data, and the CRC of those two.
-void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    PutBig32(out, uint32_t(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBig32(out, Crc32(&out[start], out.size() - start));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: an icon is small, and the
-// bytes stay the same on every platform without a compressor to depend on.
-std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& raw) {
-    std::vector<uint8_t> out = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-        out.push_back(at + n == raw.size() ? 1 : 0);  // the last block says so
-        Put16(out, uint32_t(n));
-        Put16(out, uint32_t(~n & 0xFFFF));
-        out.insert(out.end(), raw.begin() + long(at), raw.begin() + long(at + n));
-        at += n;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;  // Adler-32
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig32(out, b << 16 | a);
-    return out;
-}
-
-// PNG of 8-bit RGBA with straight alpha, each row unfiltered, rows from the top.
-std::vector<uint8_t> EncodePng(const IconImage& img) {
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutBig32(header, uint32_t(img.size));
-    PutBig32(header, uint32_t(img.size));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters, no interlace
-    PutChunk(out, "IHDR", header);
-    const size_t rowBytes = size_t(img.size) * 4;
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < img.size; ++y) {
-        raw.push_back(0);  // no filter
-        raw.insert(raw.end(), img.rgba.begin() + long(y * rowBytes),
-                   img.rgba.begin() + long((y + 1) * rowBytes));
-    }
-    PutChunk(out, "IDAT", ZlibStored(raw));
-    PutChunk(out, "IEND", {});
-    return out;
+std::vector<uint8_t> EncodeIconPng(const IconImage& img) {
+    return png_writer::Encode(img.size, img.size, img.rgba);
 }
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -702,7 +643,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--icon" && EndsWith(argv[2], ".png")) {
         const int size = std::atoi(argv[3]);
         if (size >= 16 && size <= 1024)
-            return WriteFile(argv[2], EncodePng(MakeIcon(size))) ? 0 : 1;
+            return WriteFile(argv[2], EncodeIconPng(MakeIcon(size))) ? 0 : 1;
     }
     if (argc == 3) kSize = std::atoi(argv[2]);
     if ((argc != 2 && argc != 3) || kSize < 16 || kSize > 1024 || (kSize & (kSize - 1))) {
