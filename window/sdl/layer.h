@@ -75,6 +75,7 @@ struct LayerState {
     bool videoReady = false;
     std::string videoError;                     // SDL's own words when its video could not start
     void* screenSaverDisplay = nullptr;         // the X connection holding the saver off, if any
+    bool screenSaverBySdl = false;              // SDL's own means hold it off
     std::optional<std::string> missingDisplay;  // asked once: see MissingDisplay()
     bool missingDisplaySaid = false;
 };
@@ -98,6 +99,12 @@ Window* FindWindowByDc(HDC dc);
 // minimised: Win32 asks only the active window whether it may start. The core calls it
 // whenever the active window changes.
 void UpdateScreenSaver();
+
+// The X server's own saver, suspended on the connection `window` was made on; gives
+// that connection, or null when the window is not on X or the server has no saver
+// extension (XWayland). LetXScreenSaverStart resumes it.
+void* HoldOffXScreenSaver(SDL_Window* window);
+void LetXScreenSaverStart(void* connection);
 
 // Why no X display can be reached ("" when one can, or another window system is named),
 // asked once; the first box that cannot be shown says it.
