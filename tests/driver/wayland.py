@@ -421,10 +421,11 @@ class WaylandRun(HallwayRun):
     is answered with keys only: Return for "yes" and "ok", `no_key` for "no"."""
 
     def __init__(self, binary, native=True, screen=(1024, 768), shell="kiosk-shell.so",
-                 env=None, **kwargs):
+                 env=None, weston_args=(), **kwargs):
         super().__init__(binary, screen=screen, **kwargs)
         self.native = native
         self.shell = shell
+        self.weston_args = list(weston_args)
         self.extra_env = dict(env or {})
         self.weston = None
 
@@ -432,7 +433,7 @@ class WaylandRun(HallwayRun):
         if self.artifacts:
             os.makedirs(self.artifacts, exist_ok=True)
         self.weston = Weston(self.screen[0], self.screen[1], shell=self.shell,
-                             timeout=self.timeout).start()
+                             timeout=self.timeout, extra_args=self.weston_args).start()
         try:
             self.x = WaylandScreen(self.weston)
             env = self.weston.env(self.native)

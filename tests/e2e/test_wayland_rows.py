@@ -8,6 +8,7 @@ The rows of test_win32_rows.py that Wayland changes, as Win32 gives them.
 |---|---|---|---|
 | keys | XWayland, native | Yes at start; N; Escape | night shows; the viewer ends with 0 |
 | focus_elsewhere | XWayland, native | Right held, another window takes the keyboard, released there, the window closed | the view keeps turning |
+| screen_saver | XWayland, native | the same activations | nothing on standard error of a missing screen-saver extension (XWayland has none) |
 """
 
 import sys
@@ -53,6 +54,8 @@ class Rows(unittest.TestCase):
                 r.x.wait_gone(r.x.wait_window("another window"), "the other window to go")
                 keeps_changing(r, win, "the view to go on turning after Right was released elsewhere")
                 self.assertEqual(r.escape(win), 0)
+                # The screen saver's hold-off followed each activation without a word.
+                self.assertNotIn("MIT-SCREEN-SAVER", r.program.stderr())
 
 
 def keeps_changing(r, win, what, times=3):
