@@ -31,15 +31,19 @@ PROBE_SOURCE = os.path.join(PROJECT_ROOT, "tests", "wine", "probe.cpp")
 LAUNCH_SOURCE = os.path.join(PROJECT_ROOT, "tests", "wine", "launch.cpp")
 
 
+# The Windows build: the test suites name their own (scripts/build-windows --into).
+WINDOWS_BUILD = os.environ.get("HALLWAY_WINDOWS_BUILD") or os.path.join(PROJECT_ROOT, "build", "win32")
+
+
 def default_zip():
     """The Windows zip scripts/build-windows made, or None."""
-    found = sorted(glob.glob(os.path.join(PROJECT_ROOT, "build", "win32", "hallway-*-win32.zip")))
+    found = sorted(glob.glob(os.path.join(WINDOWS_BUILD, "hallway-*-win32.zip")))
     return found[-1] if found else None
 
 
 def default_compiler():
     """The cross compiler the Windows build was configured with (for the probe)."""
-    cache = os.path.join(PROJECT_ROOT, "build", "win32", "CMakeCache.txt")
+    cache = os.path.join(WINDOWS_BUILD, "CMakeCache.txt")
     if os.path.exists(cache):
         with open(cache) as f:
             for line in f:
