@@ -7,10 +7,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/mingw-i686.cmake)
 # without dllimport, the code under test calls those names directly, not through the
 # system DLLs' import tables, and the stand-ins, ahead of the system libraries on the
 # link line, answer.
+# (GetModuleHandleA, which the C runtime imports as well: tests/wine/runtime_imports.cpp.)
 set(CMAKE_CXX_FLAGS_INIT
   "-D_KERNEL32_ -D_USER32_ -D_GDI32_ -include ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/posix_compat.h")
-# The C runtime imports GetModuleHandleA from kernel32 as well; the first definition,
-# the stand-in's, is the one the code under test gets.
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--allow-multiple-definition")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine-exec)
