@@ -3,8 +3,8 @@
 // Opening never waits: a path that names anything but a regular file (a named pipe, a
 // device, a directory) is one that cannot be opened. On Windows every sharing mode is
 // given, so other programs can save, rename or delete a picture while it is read.
-// window/picture_file_posix.cpp and window/picture_file_win32.cpp implement it; the
-// build picks one.
+// posix.cpp and win32.cpp beside it implement it; the build picks one
+// (window/files/CMakeLists.txt).
 #pragma once
 
 #include <cstddef>
