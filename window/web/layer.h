@@ -14,10 +14,11 @@
 //   boxes.cpp     MessageBoxA (MB_OK and MB_YESNO as the page's dialogs, with Win32's
 //                 modal loop)
 //   main.cpp      main, which calls WinMain and tells the page the program ended
-//   page.h        the calls into the page's script, library.js (the DOM windows, WebGL,
-//                 the dialogs, the Fullscreen API, the browser's event loop), and its
-//                 page, index.html
-//   gl/           the OpenGL 1.1 subset the viewer calls, on WebGL 1 (gl/gl.h)
+//   page.h        the calls into the page's library, library.js (the DOM windows,
+//                 WebGL, the dialogs, the Fullscreen API, the browser's event loop);
+//                 the page itself is index.html with its own scripts (page.js,
+//                 pictures.js), manifest and service worker
+//   gl/           the OpenGL 1.1 subset the viewer calls, on WebGL 2 or 1 (gl/gl.h)
 //
 // What it leaves out, beside what platform.h lists: the windows' positions (the page
 // puts every window at its corner), raising (a page window has no stacking the program
