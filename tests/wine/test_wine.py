@@ -12,6 +12,8 @@ Wine answers a Yes/No box's No with the n key and Yes with Return.
 """
 
 import os
+import signal
+import subprocess
 import sys
 import unittest
 
@@ -184,6 +186,27 @@ class RefusedFullscreenUnderWine(WineCase):
             run.save(run.answer(ERROR_CAPTION, "ok"), "will-close")
             self.assertEqual(run.wait_exit(), 0)
             self.assertIsNone(run.x.find_window(FIRST_TITLE), "no viewer window was made")
+
+
+class ExitCodeUnderWine(WineCase):
+
+    def test_a_program_whose_linux_side_ends_late_keeps_its_exit_code(self):
+        # wineserver SIGKILLs a Wine process whose Linux side has not ended within about
+        # half a second of its Windows side, as happens under load. strace holds every
+        # exit of the run 1.5 s; the program is the launcher without arguments (code 2).
+        code_file = os.path.join(Context.prefix.root, "late-end-code")
+        launch = Context.prefix.launch_exe
+        done = subprocess.run(
+            ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=exit_group",
+             "-e", "inject=exit_group:delay_enter=1500000",
+             "wine", launch, "Z:" + code_file, launch],
+            env=dict(os.environ, **Context.prefix.env), stdin=subprocess.DEVNULL,
+            capture_output=True, text=True, errors="replace", timeout=300)
+        # strace ends as the program it ran ended: here by wineserver's SIGKILL.
+        self.assertEqual(done.returncode, -signal.SIGKILL,
+                         "wine's own status after a late end: " + done.stderr)
+        with open(code_file) as f:
+            self.assertEqual(f.read().strip(), "2", "the program's own code, from the launcher")
 
 
 # -- the run ---------------------------------------------------------------------------
