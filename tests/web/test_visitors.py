@@ -81,6 +81,12 @@ class Visitors(unittest.TestCase):
             self.assertEqual(code, want)
             self.assertIn(does, label)
             self.assertIn(key, label)
+        # The four arrows lie as on a keyboard: Left, Down and Right in a row under Up.
+        at = {code: page.center_of(control(code)) for code, _, _ in CONTROLS[:4]}
+        self.assertLess(at["ArrowLeft"][0], at["ArrowUp"][0])
+        self.assertLess(at["ArrowUp"][0], at["ArrowRight"][0])
+        self.assertEqual(at["ArrowUp"][0], at["ArrowDown"][0])
+        self.assertLess(at["ArrowUp"][1], at["ArrowDown"][1])
         page.touch(["[data-box] .box-buttons button:nth-child(2)"])  # No
         page.touch(())
         page.wait_window(FIRST_TITLE)
