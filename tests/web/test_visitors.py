@@ -2,7 +2,8 @@
 chromium: a touch phone (390x844, its touch controls), keyboard only (Tab between the
 page's controls, the program's keys on its canvas), a picture chosen while a box of the
 program is open, chosen pictures kept across Start again and a reload, the page opened
-again without a network, and what the page says of the browser's WebGL. Every wait is for
+again without a network, what the page says of the browser's WebGL, and the page's own
+smaller faults (its size, its dialogs' names, a missing file, the fold). Every wait is for
 something the page shows."""
 
 import argparse
@@ -249,6 +250,31 @@ class Visitors(unittest.TestCase):
         self.assertEqual(hallway_problems(page.picture()), [])
         self.assertTrue(page.evaluate("!!navigator.serviceWorker.controller"))
 
+
+    def test_the_page_fits_its_window_names_its_dialogs_and_misses_no_file(self):
+        page = self.browser.open("about:blank")
+        self.addCleanup(page.close)
+        page.send("Emulation.setDeviceMetricsOverride",
+                  {"width": 800, "height": 600, "deviceScaleFactor": 1, "mobile": False})
+        page.send("Page.navigate", {"url": self.server.url("index.html")})
+        page.wait_box(START_CAPTION)
+        named = """[...document.querySelectorAll('[role=dialog]')].map(d =>
+            (document.getElementById(d.getAttribute('aria-labelledby')) || {}).textContent)"""
+        self.assertEqual(page.evaluate(named), [START_CAPTION])
+        self.start_windowed(page)
+        sizes = page.evaluate("""['#desktop', '.window'].map(s => {
+            const r = document.querySelector(s).getBoundingClientRect(); return [r.width, r.height]; })""")
+        self.assertEqual(sizes[0], sizes[1], "the desktop is not the framed window's size")
+        self.assertEqual(sizes[1], [656, 519])
+        page.wait_for("document.readyState === 'complete'")
+        failed = page.evaluate("performance.getEntriesByType('resource').filter(e => "
+                               "e.responseStatus >= 400).map(e => e.name)")
+        self.assertEqual(failed, [])
+        page.key("Escape")
+        page.wait_ended()
+        page.key("Escape", False)
+        bottom = page.evaluate("document.getElementById('pictures').getBoundingClientRect().bottom")
+        self.assertLessEqual(bottom, 600, "the picture line is below the fold once the program ended")
 
     def test_the_page_says_what_the_browsers_webgl_lacks(self):
         cases = [
