@@ -1,6 +1,7 @@
 """Frames presented per second of the web build in headless chromium (SwiftShader's
 WebGL, on the CPU as llvmpipe is), beside the Linux build's on Xvfb, measured one after
-the other on the same machine.
+the other on the same machine; and what a first visit costs: the bytes the page loads
+and the time from navigation to the start-up question.
 
 The page's own count of SwapBuffers over a span of its own clock, twice: as a browser
 shows it, one frame per animation frame (at most the display's rate, 60 here), and with
@@ -45,6 +46,27 @@ def presents_per_second(page_folder, seconds, flags):
         return (frames1 - frames0) / ((t1 - t0) / 1000.0), frames1 - frames0
 
 
+# Notes the time the first dialog of the page appears, on the page's own clock.
+QUESTION_WATCH = """new MutationObserver((m, o) => {
+    if (document.querySelector('.box-caption')) { window.questionAt = performance.now(); o.disconnect(); }
+  }).observe(document, {childList: true, subtree: true});"""
+
+
+def first_visit(page_folder):
+    """Milliseconds from navigation to the question, and the bytes of every file the page
+    loaded (bodies as sent, the page itself included), in a fresh profile."""
+    with PageServer(page_folder) as server, Browser() as browser:
+        page = browser.open("about:blank")
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": QUESTION_WATCH})
+        page.send("Page.navigate", {"url": server.url("index.html")})
+        page.wait_for("window.questionAt")
+        page.wait_for("document.readyState === 'complete'")
+        loaded = page.evaluate("[...performance.getEntriesByType('navigation'),"
+                               " ...performance.getEntriesByType('resource')]"
+                               ".reduce((sum, e) => sum + e.encodedBodySize, 0)")
+        return page.evaluate("questionAt"), loaded
+
+
 def linux_presents_per_second(binary, seconds):
     with HallwayRun(binary, screen=(1024, 768), cwd=ROOT) as run:
         run.answer(START_CAPTION, "no", timeout=60)
@@ -59,7 +81,13 @@ def main():
     parser.add_argument("--binary", required=True, help="the Linux build's hallway")
     parser.add_argument("--page", default=os.path.join(ROOT, "build", "web"))
     parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--visits", type=int, default=9, help="first visits to take the median of")
     args = parser.parse_args()
+    visits = [first_visit(args.page) for _ in range(args.visits)]
+    times = sorted(t for t, _ in visits)
+    print("web, first visit: the question %.0f ms after navigation (median of %d, %.0f to %.0f),"
+          " %d bytes loaded" % (times[len(times) // 2], len(times), times[0], times[-1],
+                                 visits[-1][1]))
     rate, frames = linux_presents_per_second(args.binary, args.seconds)
     print("linux, Xvfb, windowed: %.1f frames per second (%d frames in %.0f s)"
           % (rate, frames, args.seconds))
