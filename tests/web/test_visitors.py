@@ -107,9 +107,15 @@ class Visitors(unittest.TestCase):
         self.assertTrue(differs(both, walked), "walking and turning together did nothing")
         page.hold_touch([control("KeyN")])
         self.assertTrue(differs(page.picture(), both), "N by touch did not bring the night")
+        # F1 by touch: fullscreen, turned sideways, the keys still over the picture.
+        page.hold_touch([control("F1")], frames=1)
+        page.wait_for("!!document.fullscreenElement", what="fullscreen")
+        self.assertTrue(page.evaluate("screen.orientation.type.startsWith('landscape')"))
+        self.assertEqual(len(self.sizes(page, "#touch button")), len(CONTROLS))
         page.touch([control("Escape")])
         self.assertEqual(page.wait_ended(), 0)
         page.touch(())
+        page.wait_for("!document.fullscreenElement", what="fullscreen given back")
 
     def test_keyboard_reaches_every_control_and_the_program_keeps_its_keys(self):
         page = self.open()
