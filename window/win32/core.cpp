@@ -13,6 +13,25 @@ void ActivationChanged() {
     if (auto step = NativeScreenSteps().activationChanged) step();
 }
 
+// Removes queued messages of a window that is gone.
+void DiscardMessagesOf(HWND window) {
+    auto& queue = Core().queue;
+    for (auto it = queue.begin(); it != queue.end();)
+        it = it->hwnd == window ? queue.erase(it) : it + 1;
+}
+
+// Forgets a window whose destruction messages are delivered, and has the layer release
+// its native part.
+void ReleaseWindow(HWND handle) {
+    CoreState& core = Core();
+    if (!FindRecord(handle)) return;
+    if (core.activeWindow == handle) core.activeWindow = nullptr;
+    if (core.focusWindow == handle) core.focusWindow = nullptr;
+    core.windows.erase(handle);
+    DiscardMessagesOf(handle);
+    ReleaseNativeWindow(handle);
+}
+
 }  // namespace
 
 CoreState& Core() {
@@ -55,16 +74,6 @@ void AddNewWindow(WindowRecord& record, HWND handle, const WindowClass& windowCl
     record.clientWidth = clientWidth;
     record.clientHeight = clientHeight;
     Core().windows[handle] = &record;
-}
-
-void ReleaseWindow(HWND handle) {
-    CoreState& core = Core();
-    if (!FindRecord(handle)) return;
-    if (core.activeWindow == handle) core.activeWindow = nullptr;
-    if (core.focusWindow == handle) core.focusWindow = nullptr;
-    core.windows.erase(handle);
-    DiscardMessagesOf(handle);
-    ReleaseNativeWindow(handle);
 }
 
 WindowRecord* FindRecord(HWND handle) {
@@ -163,12 +172,6 @@ void DeactivateWindow(HWND handle, Delivery how) {
     Deliver(how, handle, WM_ACTIVATE, ActivateWParam(WA_INACTIVE, minimized), 0);
     if (core.focusWindow == handle) FocusWindow(nullptr, how);
     ActivationChanged();
-}
-
-void DiscardMessagesOf(HWND window) {
-    auto& queue = Core().queue;
-    for (auto it = queue.begin(); it != queue.end();)
-        it = it->hwnd == window ? queue.erase(it) : it + 1;
 }
 
 bool TakeQueuedMessage(MSG* msg) {

@@ -109,10 +109,9 @@ const WindowClass* CreationClass(LPCSTR className, HWND parent);
 
 // Fills what Win32 keeps of a new window, from its class and style, and adds it: from
 // then on it is found by its handle and DC. The layer owns the record and fills its
-// own part. ReleaseWindow forgets it once the destruction messages are delivered.
+// own part. The core forgets it once the destruction messages are delivered.
 void AddNewWindow(WindowRecord& record, HWND handle, const WindowClass& windowClass, DWORD style,
                   int clientWidth, int clientHeight);
-void ReleaseWindow(HWND handle);
 WindowRecord* FindRecord(HWND handle);
 WindowRecord* FindRecordByDc(HDC dc);
 // The window of a DC a rendering context can be used with: one with its pixel format.
@@ -146,9 +145,6 @@ HWND SendCreationMessages(HWND handle);
 // release.
 void SendDestructionMessages(HWND handle);
 
-// Removes queued messages of a window that is gone.
-void DiscardMessagesOf(HWND window);
-
 // Takes the next queued message (WM_QUIT's flag excluded); false when none is queued.
 bool TakeQueuedMessage(MSG* msg);
 
@@ -160,8 +156,8 @@ MSG StampedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Converts the platform's pending events into queued messages, without waiting.
 void PumpEvents();
 
-// Destroys the window's native part and the layer's record of it; ReleaseWindow calls
-// it once the core has forgotten the window.
+// Destroys the window's native part and the layer's record of it; called once the core
+// has forgotten the window.
 void ReleaseNativeWindow(HWND window);
 
 // Shows or hides the platform's cursor, as the display count says.

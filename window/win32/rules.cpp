@@ -1,13 +1,9 @@
 #include "window/win32/rules.h"
 
 namespace win32_core {
+namespace {
 
-LPARAM SizeLParam(int clientWidth, int clientHeight) { return MAKELONG(clientWidth, clientHeight); }
-
-WPARAM ActivateWParam(WORD state, bool minimized) {
-    return static_cast<WPARAM>(MAKELONG(state, minimized ? 1 : 0));
-}
-
+// lParam of a key message, as Win32 packs it; every stroke counts once.
 LPARAM KeyLParam(const KeyStroke& stroke, bool altContext) {
     uint32_t value = 1;  // the repeat count
     value |= uint32_t{stroke.scanCode} << 16;
@@ -16,6 +12,14 @@ LPARAM KeyLParam(const KeyStroke& stroke, bool altContext) {
     if (stroke.keyUp || stroke.repeat) value |= 1u << 30;  // the key was down before
     if (stroke.keyUp) value |= 1u << 31;
     return static_cast<LPARAM>(value);
+}
+
+}  // namespace
+
+LPARAM SizeLParam(int clientWidth, int clientHeight) { return MAKELONG(clientWidth, clientHeight); }
+
+WPARAM ActivateWParam(WORD state, bool minimized) {
+    return static_cast<WPARAM>(MAKELONG(state, minimized ? 1 : 0));
 }
 
 KeyMessage KeyMessageOf(const KeyStroke& stroke) {

@@ -29,9 +29,6 @@ struct KeyMessage {
     LPARAM lParam;
 };
 
-// lParam of a key message, as Win32 packs it; every stroke counts once.
-LPARAM KeyLParam(const KeyStroke& stroke, bool altContext);
-
 // The message a keystroke becomes: WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP for
 // F10, Alt itself and keys pressed with Alt (not with Ctrl+Alt, which is AltGr).
 KeyMessage KeyMessageOf(const KeyStroke& stroke);
