@@ -126,12 +126,19 @@ UINT VirtualKeyOfCharacter(SDL_Keycode keycode) {
     }
 }
 
-}  // namespace
+// Win32's scan code for a key: the PC (set 1) make code and the extended-key flag.
+struct ScanCode {
+    BYTE code;
+    bool extended;
+};
 
+// The scan code of an SDL (USB) scancode; {0, false} for keys without one.
 ScanCode PcScanCode(SDL_Scancode scancode) {
     const KeyEntry* entry = EntryOf(scancode);
     return entry ? ScanCode{entry->code, entry->extended} : ScanCode{0, false};
 }
+
+}  // namespace
 
 UINT VirtualKeyOf(const SDL_Keysym& key) {
     if (IsKeypadDigitOrPoint(key.scancode))

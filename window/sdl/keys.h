@@ -9,15 +9,6 @@
 
 namespace sdl_layer {
 
-// Win32's scan code for a key: the PC (set 1) make code and the extended-key flag.
-struct ScanCode {
-    BYTE code;
-    bool extended;
-};
-
-// The scan code of an SDL (USB) scancode; {0, false} for keys without one.
-ScanCode PcScanCode(SDL_Scancode scancode);
-
 // The Windows virtual-key code of a key, 0 when it has none. Letters follow the layout
 // (the capital's code), digits and punctuation their place on the keyboard, keypad keys
 // the Num Lock state as on Win32.
