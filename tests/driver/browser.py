@@ -14,7 +14,6 @@ something the page shows; a wait that times out raises with what the page showed
 """
 
 import base64
-import ctypes
 import http.server
 import json
 import os
@@ -26,9 +25,7 @@ import threading
 import time
 
 
-from .xdriver import Image
-
-PR_SET_PDEATHSIG = 1
+from .xdriver import Image, end_with_driver
 
 
 class BrowserError(Exception):
@@ -96,7 +93,7 @@ class Browser:
         def pipe_ends_on_3_and_4():
             # The browser ends with the test, however the test ends (killed by a timeout
             # included); its own children end with it.
-            ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+            end_with_driver(signal.SIGKILL)()
             # Moved above 4 first so that neither dup2 overwrites the other end.
             r, w = os.dup(to_browser_r) + 10, os.dup(from_browser_w) + 10
             os.dup2(to_browser_r, r)
