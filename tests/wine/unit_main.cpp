@@ -5,7 +5,10 @@
 // Wine 8.0 dies of SIGSEGV (exit status 139, after the suite has printed that it
 // passed) when the program exits while such a thread is still starting: ending a
 // half-started thread faults inside Wine. So the thread is started here, before any
-// test, and the tests run once every thread of the process has started.
+// test, and the tests run once every thread of the process has started. (It is a fault
+// of its own, not wineserver's SIGKILL of a late end that tests/wine/launch.cpp is for:
+// one test alone, run 200 times under load, ended with SIGSEGV once without this start
+// and never with it.)
 #include <windows.h>
 
 #include <tlhelp32.h>
