@@ -4,6 +4,7 @@
 // mode only to a fullscreen window. The accepted mode is therefore kept and given, as
 // exclusive fullscreen, to every borderless popup window: the one that covers the screen.
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "window/sdl/layer.h"
@@ -15,9 +16,26 @@ bool WantsFullscreen(const Window& window) {
     return State().displayMode && (window.style & WS_POPUP) && IsBorderless(window.style);
 }
 
+namespace {
+
+// NOTE: a Wayland client cannot set the output's mode. SDL 2.26 emulates one by scaling
+// the window's picture to the output, which stretches a 4:3 mode on a wider output; the
+// window covers the output at its own size instead, and TellModeNotTaken gives the
+// program that size, so that its picture fills the output keeping its shape.
+bool ModesAreEmulated() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "wayland") == 0;
+}
+
+}  // namespace
+
 void ApplyDisplayMode(Window& window) {
     if (!WantsFullscreen(window)) return;
     // Takes effect when the window is shown, or at once on a shown window.
+    if (ModesAreEmulated()) {
+        SDL_SetWindowFullscreen(window.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
     SDL_SetWindowDisplayMode(window.sdl, &*State().displayMode);
     SDL_SetWindowFullscreen(window.sdl, SDL_WINDOW_FULLSCREEN);
 }

@@ -122,6 +122,8 @@ void SetLayerGlAttributes();
 // Exclusive fullscreen at the kept display mode, for the windows that cover the screen.
 bool WantsFullscreen(const Window& window);
 void ApplyDisplayMode(Window& window);
+// After a fullscreen window is shown: posts its true size when it is not the mode's.
+void TellModeNotTaken(Window& window);
 
 // Shows or hides SDL's cursor by the Win32 display count.
 void ApplyCursor();

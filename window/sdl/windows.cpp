@@ -66,6 +66,21 @@ void SyncWindowSize(HWND handle, Delivery how) {
     UpdateScreenSaver();
 }
 
+// NOTE: XWayland emulates a mode switch for the program that asked, telling it that its
+// fullscreen window has the mode's size while the compositor scales the window; a
+// compositor that ignores the emulation (weston 10's desktop shell) leaves the window at
+// the output's size, and its program drew the mode's size into a corner. Where the window
+// SDL made fullscreen does not have the mode's size, the window's true size is posted
+// again, after the WM_SIZE the first showing sends: it then comes after whatever the
+// program set up for the mode, and the program can fill the output.
+void TellModeNotTaken(Window& window) {
+    const std::optional<SDL_DisplayMode>& mode = State().displayMode;
+    if (!WantsFullscreen(window) || window.sizeKind == SIZE_MINIMIZED || !mode) return;
+    if (window.clientWidth == mode->w && window.clientHeight == mode->h) return;
+    Post(window.handle, WM_SIZE, window.sizeKind,
+         SizeLParam(window.clientWidth, window.clientHeight));
+}
+
 }  // namespace sdl_layer
 
 void win32_core::ShowNativeWindow(WindowRecord& record, bool shown) {
@@ -78,6 +93,7 @@ void win32_core::ShowNativeWindow(WindowRecord& record, bool shown) {
     // A fullscreen window has the display mode's size from now on.
     if (window.sizeKind != SIZE_MINIMIZED)
         SDL_GetWindowSize(window.sdl, &window.clientWidth, &window.clientHeight);
+    sdl_layer::TellModeNotTaken(window);
 }
 
 // The screen saver follows activation: see UpdateScreenSaver.
