@@ -8,6 +8,7 @@ The rows of test_win32_rows.py that Wayland changes, as Win32 gives them.
 |---|---|---|---|
 | keys | XWayland, native | Yes at start; N; Escape | night shows; the viewer ends with 0 |
 | focus_elsewhere | XWayland, native | Right held, another window takes the keyboard, released there, the window closed | the view keeps turning |
+| fullscreen_fills | XWayland, native | Yes at start, on weston's desktop shell (which ignores XWayland's mode emulation), outputs of 960x720 and 1280x720 | the picture fills each output keeping its shape: the wide one's middle is the narrow one |
 | screen_saver | XWayland, native | the same activations | nothing on standard error of a missing screen-saver extension (XWayland has none) |
 """
 
@@ -17,7 +18,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
-from driver.viewer import FIRST_TITLE, START_CAPTION, differs
+from driver.viewer import FIRST_TITLE, START_CAPTION, alike, differs
 from driver.wayland import WaylandRun
 
 CLIENTS = {"xwayland": False, "native": True}
@@ -56,6 +57,29 @@ class Rows(unittest.TestCase):
                 self.assertEqual(r.escape(win), 0)
                 # The screen saver's hold-off followed each activation without a word.
                 self.assertNotIn("MIT-SCREEN-SAVER", r.program.stderr())
+
+    def test_fullscreen_fills_the_output_keeping_the_pictures_shape(self):
+        for client, native in CLIENTS.items():
+            with self.subTest(client=client):
+                narrow = fullscreen_picture(client, native, (960, 720))
+                wide = fullscreen_picture(client, native, (1280, 720))
+                # The same projection a pixel of height: the wider view holds the narrow
+                # one in its middle, not stretched, nothing in a corner.
+                self.assertTrue(alike(wide.crop(160, 0, 960, 720), narrow),
+                                "the wide output's middle differs from the narrow output")
+
+
+def fullscreen_picture(client, native, screen):
+    """The whole output once the viewer shows fullscreen on the desktop shell."""
+    name = "fullscreen-%s-%dx%d" % (client, screen[0], screen[1])
+    with run(name, native, shell="desktop-shell.so", screen=screen) as r:
+        r.answer(START_CAPTION, "yes")
+        win = r.wait_viewer(FIRST_TITLE)
+        r.steady_picture(win)
+        picture = r.x.screenshot()
+        r.save(picture, "output")
+        r.escape(win)
+        return picture
 
 
 def keeps_changing(r, win, what, times=3):
