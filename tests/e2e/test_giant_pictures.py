@@ -1,0 +1,134 @@
+"""Giant pictures as pic/try.bmp: wider or taller than any texture (which once aborted
+the viewer inside Mesa), at the largest texture size, and small RLE pictures at the
+start of huge sparse files. With each, the viewer keeps drawing, a held key walks,
+only a damaged file brings its box (once), and Escape ends the run with exit code 0.
+A picture past the texture limit costs no more memory than the normal pictures do.
+
+    /usr/bin/python3 tests/e2e/test_giant_pictures.py --binary build/linux/hallway
+        [--workdir DIR-WITH-pic] [--artifacts DIR]
+    /usr/bin/python3 tests/e2e/test_giant_pictures.py --wine [--zip build/win32/hallway-*-win32.zip]
+        [--compiler i686-w64-mingw32-g++-posix] [--artifacts DIR]
+
+The files are made at test time (tests/driver/giant_pictures.py), sparse past their
+first bytes. Frames are counted by the viewer's opens of pic/wall.bmp.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+from driver import viewer as hd
+from driver.giant_pictures import GIANTS, box_of, shown, write_giant
+from driver.soak import OpenCounter, viewer_pid, wait_frames
+from driver.viewer import FIRST_TITLE, START_CAPTION, differs
+from driver.wine import WinePrefix, default_compiler, default_zip, unpacked_zip
+from driver.xdriver import wait_until
+
+LOADER_CAPTION = "Error"
+# The viewer with its own pictures peaks near 100 MB; a picture no texture can take
+# once cost it up to 4 GB.
+PEAK_RESIDENT_LIMIT_KB = 400 * 1024
+
+
+class Context:
+    wine = None      # the WinePrefix with --wine, else None
+    timeout = 20
+
+
+def peak_resident_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM for pid %d" % pid)
+
+
+class GiantPictures(unittest.TestCase):
+
+    def run_with(self, name):
+        work = tempfile.mkdtemp(prefix="hallway-giant-")
+        try:
+            pic = os.path.join(work, "pic")
+            shutil.copytree(os.path.join(hd.Config.cwd, "pic"), pic)
+            write_giant(name, os.path.join(pic, "try.bmp"))
+            self.run_in(work, name)
+        finally:
+            if Context.wine:
+                Context.wine.end_processes()
+            shutil.rmtree(work, ignore_errors=True)
+
+    def run_in(self, work, name):
+        pic = os.path.join(work, "pic")
+        # A picture at the largest texture size is decoded and uploaded on every frame:
+        # about a gigabyte each, a frame every few seconds.
+        slow = shown(name) and name.startswith(("rle8-16384", "1bit-16384"))
+        timeout = Context.timeout * (6 if slow else 1)
+        with OpenCounter(pic, frame_file="wall.bmp") as counter, \
+                hd.HallwayRun(hd.Config.binary, screen=(1024, 768), cwd=work, prefix=hd.Config.prefix,
+                              env=hd.Config.env, artifacts=hd.Config.artifacts,
+                              name=("wine-" if Context.wine else "") + "giant-" + name,
+                              no_key=hd.Config.no_key, timeout=timeout) as run:
+            run.answer(START_CAPTION, "no")
+            text = box_of(name)
+            if slow and Context.wine:
+                # A 32-bit process may find no room for the gigabyte such a picture
+                # takes: the loader says so, once; or the first frames come.
+                seen = wait_until(lambda: run.x.find_window(LOADER_CAPTION) or counter.frames() >= 2,
+                                  timeout, "the loader's box or the first frames",
+                                  abort=run.ended, events=run.x)
+                if seen is not True:
+                    text = "Out of memory."
+            if text:
+                if Context.wine:  # Windows tells a box's text; SDL's boxes are pictures only
+                    run.wait_box(LOADER_CAPTION)
+                    box = Context.wine.probe_window(run.x.display_name, LOADER_CAPTION)
+                    self.assertIn(text, box["texts"])
+                run.answer(LOADER_CAPTION, "ok")
+            win = run.wait_viewer(FIRST_TITLE)
+            wait_frames(counter, counter.frames() + (3 if slow else 50), timeout, abort=run.ended)
+            day = run.steady_picture(win)
+            run.press_until("Up", win, lambda: differs(run.picture(win), day), "a step forward")
+            self.assertEqual(run.x.titles(), [FIRST_TITLE], "no box beyond the damaged file's one")
+            if not shown(name) or not slow:
+                peak = peak_resident_kb(viewer_pid(run))
+                self.assertLess(peak, PEAK_RESIDENT_LIMIT_KB, "peak resident memory (kB)")
+            self.assertEqual(run.escape(win), 0, "exit code after Escape")
+
+    def test_each_giant_picture_as_the_floor(self):
+        for name in GIANTS:
+            with self.subTest(picture=name):
+                self.run_with(name)
+
+
+def wine_main(rest):
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--zip", default=default_zip())
+    parser.add_argument("--compiler", default=default_compiler())
+    parser.add_argument("--artifacts", default=os.path.join(hd.PROJECT_ROOT, "build", "win32", "wine-artifacts"))
+    args, rest = parser.parse_known_args(rest)
+    with unpacked_zip(args.zip, "hallway-win-giant-") as exe:
+        Context.wine = WinePrefix(args.compiler).create()
+        Context.timeout = 45  # Wine's first start of a program takes seconds
+        try:
+            hd.Config.binary = exe
+            hd.Config.cwd = os.path.dirname(exe)
+            hd.Config.prefix = ["wine"]
+            hd.Config.env = Context.wine.env
+            hd.Config.no_key = "n"
+            hd.Config.artifacts = os.path.abspath(args.artifacts)
+            program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
+        finally:
+            Context.wine.destroy()
+    sys.exit(0 if program.result.wasSuccessful() and program.result.testsRun else 1)
+
+
+if __name__ == "__main__":
+    if "--wine" in sys.argv[1:]:
+        wine_main([a for a in sys.argv[1:] if a != "--wine"])
+    else:
+        hd.main()
