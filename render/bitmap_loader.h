@@ -16,8 +16,9 @@ LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLar
 // How long a file shorter than its headers say must be seen unchanged (the same size,
 // time and file) on the viewer's own clock before it counts as damaged rather than
 // being written. A writer that truncates and then writes was seen to hold a file still
-// for up to 1.4 s between the two on a busy machine; the file's own time says nothing
-// here, as a stalled writer and a file server whose clock runs behind both show.
+// for up to 1.53 s between the two (16,558 saves at a load average of 60 to 120); the
+// file's own time says nothing here, as a stalled writer and a file server whose clock
+// runs behind both show.
 constexpr int64_t kWritingSettleNs = 4000000000;
 
 // A file short of its headers as the loader saw it last: its stamp, and since when on
