@@ -195,6 +195,15 @@ def viewer_pid(run):
     return wait_until(running_exe, None, "the process running " + exe.decode())
 
 
+def peak_resident_kb(pid):
+    """The most memory the process has held resident so far, in kB."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM for pid %d" % pid)
+
+
 def toggle(run, counter, win, timeout):
     """F1, then the new window's first frames; gives the new window."""
     run.toggle(win)

@@ -204,3 +204,35 @@ def unpacked_zip(zip_path, prefix):
         if len(exes) != 1:
             sys.exit("the zip holds no single */hallway.exe")
         yield exes[0]
+
+
+def main_under_wine(context, rest, unpacked_name):
+    """Runs the calling suite (unittest's __main__) on the Windows zip's program under
+    Wine, the way its Linux runs go through driver.viewer.Config: reads --zip, --compiler
+    and --artifacts from `rest`, unpacks the zip, makes a throw-away prefix, and sets
+    context.wine, context.compiler and context.timeout (45 s: Wine's first start of a
+    program takes seconds). Exits with the suite's result."""
+    import argparse
+    import unittest
+    from . import viewer as hd
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--zip", default=default_zip())
+    parser.add_argument("--compiler", default=default_compiler())
+    parser.add_argument("--artifacts", default=os.path.join(WINDOWS_BUILD, "wine-artifacts"))
+    args, rest = parser.parse_known_args(rest)
+    with unpacked_zip(args.zip, unpacked_name) as exe:
+        context.wine = WinePrefix(args.compiler).create()
+        context.compiler = args.compiler
+        context.timeout = 45
+        try:
+            hd.Config.binary = exe
+            hd.Config.cwd = os.path.dirname(exe)
+            hd.Config.prefix = context.wine.launch_prefix
+            hd.Config.exit_code_file = context.wine.exit_code_file
+            hd.Config.env = context.wine.env
+            hd.Config.no_key = "n"
+            hd.Config.artifacts = os.path.abspath(args.artifacts)
+            program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
+        finally:
+            context.wine.destroy()
+    sys.exit(0 if program.result.wasSuccessful() and program.result.testsRun else 1)

@@ -13,7 +13,6 @@ The files are made at test time (tests/driver/giant_pictures.py), sparse past th
 first bytes. Frames are counted by the viewer's opens of pic/wall.bmp.
 """
 
-import argparse
 import os
 import shutil
 import sys
@@ -24,9 +23,9 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
 from driver.giant_pictures import GIANTS, box_of, shown, write_giant
-from driver.soak import OpenCounter, viewer_pid, wait_frames
+from driver.soak import OpenCounter, peak_resident_kb, viewer_pid, wait_frames
 from driver.viewer import FIRST_TITLE, START_CAPTION, differs
-from driver.wine import WinePrefix, default_compiler, default_zip, unpacked_zip
+from driver.wine import main_under_wine
 from driver.xdriver import wait_until
 
 LOADER_CAPTION = "Error"
@@ -37,15 +36,8 @@ PEAK_RESIDENT_LIMIT_KB = 400 * 1024
 
 class Context:
     wine = None      # the WinePrefix with --wine, else None
+    compiler = None  # the cross compiler, with --wine
     timeout = 20
-
-
-def peak_resident_kb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise AssertionError("no VmHWM for pid %d" % pid)
 
 
 class GiantPictures(unittest.TestCase):
@@ -70,7 +62,8 @@ class GiantPictures(unittest.TestCase):
         timeout = Context.timeout * (6 if slow else 1)
         with OpenCounter(pic, frame_file="wall.bmp") as counter, \
                 hd.HallwayRun(hd.Config.binary, screen=(1024, 768), cwd=work, prefix=hd.Config.prefix,
-                              env=hd.Config.env, artifacts=hd.Config.artifacts,
+                              env=hd.Config.env, exit_code_file=hd.Config.exit_code_file,
+                              artifacts=hd.Config.artifacts,
                               name=("wine-" if Context.wine else "") + "giant-" + name,
                               no_key=hd.Config.no_key, timeout=timeout) as run:
             run.answer(START_CAPTION, "no")
@@ -105,30 +98,8 @@ class GiantPictures(unittest.TestCase):
                 self.run_with(name)
 
 
-def wine_main(rest):
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--zip", default=default_zip())
-    parser.add_argument("--compiler", default=default_compiler())
-    parser.add_argument("--artifacts", default=os.path.join(hd.PROJECT_ROOT, "build", "win32", "wine-artifacts"))
-    args, rest = parser.parse_known_args(rest)
-    with unpacked_zip(args.zip, "hallway-win-giant-") as exe:
-        Context.wine = WinePrefix(args.compiler).create()
-        Context.timeout = 45  # Wine's first start of a program takes seconds
-        try:
-            hd.Config.binary = exe
-            hd.Config.cwd = os.path.dirname(exe)
-            hd.Config.prefix = ["wine"]
-            hd.Config.env = Context.wine.env
-            hd.Config.no_key = "n"
-            hd.Config.artifacts = os.path.abspath(args.artifacts)
-            program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
-        finally:
-            Context.wine.destroy()
-    sys.exit(0 if program.result.wasSuccessful() and program.result.testsRun else 1)
-
-
 if __name__ == "__main__":
     if "--wine" in sys.argv[1:]:
-        wine_main([a for a in sys.argv[1:] if a != "--wine"])
+        main_under_wine(Context, [a for a in sys.argv[1:] if a != "--wine"], "hallway-win-giant-")
     else:
         hd.main()

@@ -11,7 +11,6 @@ With --wine the program runs from the unpacked Windows zip in a throw-away prefi
 Frames are counted by the viewer's opens of pic/wall.bmp (driver.soak.OpenCounter).
 """
 
-import argparse
 import os
 import shutil
 import struct
@@ -25,9 +24,9 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
-from driver.soak import OpenCounter, viewer_pid, wait_frames
+from driver.soak import OpenCounter, peak_resident_kb, viewer_pid, wait_frames
 from driver.viewer import FIRST_TITLE, START_CAPTION, differs
-from driver.wine import WinePrefix, default_compiler, default_zip, unpacked_zip
+from driver.wine import main_under_wine
 
 LOADER_CAPTION = "Error"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -55,14 +54,6 @@ def picture_bytes(rgb, size=128):
 def floor_colours(img):
     """The colours of the band along the bottom of the view, all floor from the start."""
     return set(img.region(0.3, 0.85, 0.4, 0.15).samples(4))
-
-
-def peak_resident_kb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise AssertionError("no VmHWM for pid %d" % pid)
 
 
 class LivePictures(unittest.TestCase):
@@ -226,32 +217,8 @@ def write_in_place(path, data, stalls):
         stalls.append(longest)
 
 
-def wine_main(rest):
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--zip", default=default_zip())
-    parser.add_argument("--compiler", default=default_compiler())
-    parser.add_argument("--artifacts", default=os.path.join(hd.PROJECT_ROOT, "build", "win32", "wine-artifacts"))
-    args, rest = parser.parse_known_args(rest)
-    with unpacked_zip(args.zip, "hallway-win-live-") as exe:
-        Context.wine = WinePrefix(args.compiler).create()
-        Context.compiler = args.compiler
-        Context.timeout = 45  # Wine's first start of a program takes seconds
-        try:
-            hd.Config.binary = exe
-            hd.Config.cwd = os.path.dirname(exe)
-            hd.Config.prefix = Context.wine.launch_prefix
-            hd.Config.exit_code_file = Context.wine.exit_code_file
-            hd.Config.env = Context.wine.env
-            hd.Config.no_key = "n"
-            hd.Config.artifacts = os.path.abspath(args.artifacts)
-            program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
-        finally:
-            Context.wine.destroy()
-    sys.exit(0 if program.result.wasSuccessful() and program.result.testsRun else 1)
-
-
 if __name__ == "__main__":
     if "--wine" in sys.argv[1:]:
-        wine_main([a for a in sys.argv[1:] if a != "--wine"])
+        main_under_wine(Context, [a for a in sys.argv[1:] if a != "--wine"], "hallway-win-live-")
     else:
         hd.main()
