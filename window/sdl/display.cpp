@@ -52,7 +52,7 @@ void GiveDisplayBack() {
     for (auto& [handle, window] : state.windows)
         if (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN)
             SDL_SetWindowFullscreen(window.sdl, 0);
-    ReleaseDisplayGuard();
+    GiveDisplayModeBack();  // the desktop's own, where SDL would give what it found
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
     if (mode->dmFields & DM_PELSHEIGHT) wanted.h = static_cast<int>(mode->dmPelsHeight);
     wanted.refresh_rate = 0;
     wanted.driverdata = nullptr;
-    if (!State().displayMode) GuardDisplayMode(std::getenv("DISPLAY"));
+    if (!State().displayMode) GuardDisplayMode(std::getenv("DISPLAY"), wanted.w, wanted.h);
     State().displayMode = wanted;
     for (auto& [handle, window] : State().windows) ApplyDisplayMode(window);
     return DISP_CHANGE_SUCCESSFUL;

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,52 @@ void Forget(Noted& noted) {
     noted = Noted{};
 }
 
-void Note(Noted& noted, const std::string& name) {
+// NOTE: Win32 gives back the mode the desktop keeps in the registry, whoever switched
+// first. A CRTC that shows the very size asked for has been switched by another program
+// (a second viewer started while the first is fullscreen): the desktop's own mode of
+// its output is then the output's preferred mode, not the one it shows.
+void NoteDesktopModes(Noted& noted, XRRScreenResources* resources, int width, int height) {
+    auto sizeOf = [resources](RRMode id, int* w, int* h) {
+        for (int i = 0; i < resources->nmode; ++i)
+            if (resources->modes[i].id == id) {
+                *w = static_cast<int>(resources->modes[i].width);
+                *h = static_cast<int>(resources->modes[i].height);
+                return true;
+            }
+        return false;
+    };
+    bool changed = false;
+    for (CrtcConfig& config : noted.crtcs) {
+        int w = 0, h = 0;
+        if (config.outputs.empty() || !sizeOf(config.mode, &w, &h) || w != width || h != height)
+            continue;
+        XRROutputInfo* output = XRRGetOutputInfo(noted.display, resources, config.outputs[0]);
+        // XRandR lists an output's preferred modes first; Xvfb marks none, and lists its
+        // own screen's mode first.
+        if (output && output->nmode > 0 && output->modes[0] != config.mode) {
+            config.mode = output->modes[0];
+            changed = true;
+        }
+        if (output) XRRFreeOutputInfo(output);
+    }
+    if (!changed) return;
+    // The screen as big as its CRTCs at those modes, its millimetres in proportion.
+    int screenWidth = 0, screenHeight = 0;
+    for (const CrtcConfig& config : noted.crtcs) {
+        int w = 0, h = 0;
+        if (config.mode == None || !sizeOf(config.mode, &w, &h)) continue;
+        bool sideways = config.rotation & (RR_Rotate_90 | RR_Rotate_270);
+        screenWidth = std::max(screenWidth, config.x + (sideways ? h : w));
+        screenHeight = std::max(screenHeight, config.y + (sideways ? w : h));
+    }
+    if (screenWidth <= 0 || screenHeight <= 0) return;
+    noted.widthMm = noted.widthMm * screenWidth / std::max(1, noted.width);
+    noted.heightMm = noted.heightMm * screenHeight / std::max(1, noted.height);
+    noted.width = screenWidth;
+    noted.height = screenHeight;
+}
+
+void Note(Noted& noted, const std::string& name, int width, int height) {
     Forget(noted);
     noted.display = XOpenDisplay(name.c_str());
     if (!noted.display) return;
@@ -68,6 +115,7 @@ void Note(Noted& noted, const std::string& name) {
              std::vector<RROutput>(info->outputs, info->outputs + info->noutput)});
         XRRFreeCrtcInfo(info);
     }
+    NoteDesktopModes(noted, resources, width, height);
     XRRFreeScreenResources(resources);
 }
 
@@ -124,8 +172,9 @@ void GiveBack(Noted& noted) {
 
 void OnProgramGone(int) {}  // only wakes the guard's wait
 
-// The guard's life: notes and forgets as told, gives the mode back when the program
-// is gone. Commands are lines: "S<display>" before a switch, "R" after a give-back.
+// The guard's life: notes and gives back as told, gives the mode back when the program
+// is gone. Commands are lines: "S<width> <height> <display>" before a switch, "G" for a
+// give-back; each is answered "K" once done.
 [[noreturn]] void RunGuard(int fd, pid_t program) {
     Noted noted;
     std::string input;
@@ -140,10 +189,14 @@ void OnProgramGone(int) {}  // only wakes the guard's wait
         for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
             std::string line = input.substr(0, end);
             if (!line.empty() && line[0] == 'S') {
-                Note(noted, line.substr(1));
+                int width = 0, height = 0, used = 0;
+                if (std::sscanf(line.c_str() + 1, "%d %d %n", &width, &height, &used) >= 2)
+                    Note(noted, line.substr(1 + used), width, height);
                 WriteAll(fd, "K");
-            } else if (line == "R") {
+            } else if (line == "G") {
+                GiveBack(noted);
                 Forget(noted);
+                WriteAll(fd, "K");
             }
         }
     }
@@ -210,16 +263,25 @@ void StartDisplayGuard() {
     guardSocket = ends[0];
 }
 
-void GuardDisplayMode(const char* display) {
-    if (guardSocket < 0 || !display) return;
-    if (!WriteAll(guardSocket, std::string("S") + display + "\n")) return;
+namespace {
+
+// Sends a command and waits for its answer.
+void Tell(const std::string& command) {
+    if (!WriteAll(guardSocket, command)) return;
     char answer = 0;
-    // The switch waits for the note, so that the note is of the screen's own mode.
     while (recv(guardSocket, &answer, 1, 0) < 0 && errno == EINTR) {}
 }
 
-void ReleaseDisplayGuard() {
-    if (guardSocket >= 0) WriteAll(guardSocket, "R\n");
+}  // namespace
+
+void GuardDisplayMode(const char* display, int width, int height) {
+    if (guardSocket < 0 || !display) return;
+    // The switch waits for the note, so that the note is of the screen's own mode.
+    Tell("S" + std::to_string(width) + " " + std::to_string(height) + " " + display + "\n");
+}
+
+void GiveDisplayModeBack() {
+    if (guardSocket >= 0) Tell("G\n");
 }
 
 }  // namespace sdl_layer

@@ -14,11 +14,12 @@ namespace sdl_layer {
 // the program's connection close. Without a guard the calls below do nothing.
 void StartDisplayGuard();
 
-// Before a switch: the guard notes the mode every screen of `display` has now.
-// Returns once it has.
-void GuardDisplayMode(const char* display);
+// Before a switch to width x height: the guard notes the desktop's own mode of every
+// screen of `display`. Returns once it has.
+void GuardDisplayMode(const char* display, int width, int height);
 
-// After the program gave the mode back itself: the guard forgets what it noted.
-void ReleaseDisplayGuard();
+// When the program gives the mode back: the guard sets what it noted, and forgets it.
+// Returns once it has.
+void GiveDisplayModeBack();
 
 }  // namespace sdl_layer
