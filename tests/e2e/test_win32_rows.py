@@ -13,6 +13,7 @@ Windows build under Wine with the same driver.
 | loader_box       | Up held across the loader's box (key repeat off), released after OK | the view stops |
 | close_during_box | a close request while the loader's box is open | nothing; the viewer runs on after OK |
 | mode_*           | fullscreen at 640x480, then SIGTERM, SIGKILL, Ctrl+C or the X client killed | the screen's own mode is back within a second |
+| two_viewers      | A fullscreen, B fullscreen, Escape A, Escape B | the desktop's own mode is back |
 | mode_*_streams_closed | the same started with standard input, output and error closed, then SIGKILL | the same; standard error is /dev/null |
 | no_display       | DISPLAY naming no server, or unset | the first line names it; exit code 0 |
 | screen_saver     | the viewer active, then another window focused | the saver stays off, then starts |
@@ -485,6 +486,27 @@ class Rows(unittest.TestCase):
         for name, end in ends.items():
             with self.subTest(end=name):
                 self.assert_mode_given_back("mode-" + name, end)
+
+    @linux_only
+    def test_two_viewers_give_the_desktop_its_own_mode_back(self):
+        # NOTE: Xvfb with a 640x480 mode added shows what Xorg's dummy driver showed: B
+        # took A's 640x480 for the desktop's own mode.
+        with Run("two-viewers", setup=add_640x480_mode) as run:
+            own = crtc_modes(run.x)
+            run.answer(START_CAPTION, "yes")
+            first = run.wait_viewer(FIRST_TITLE)
+            wait_until(lambda: crtc_modes(run.x) == [(640, 480)], run.timeout, "the switch to 640x480")
+            other = Program(run.x, [Target.binary], cwd=Target.cwd, env=Target.env).start()
+            self.addCleanup(other.stop)
+            run.answer(START_CAPTION, "yes")
+            second = run.wait_viewer(FIRST_TITLE, after=first)
+            self.assertEqual(run.escape(first), 0)
+            run.x.press_until("Escape", lambda: run.x.gone(second) or other.returncode is not None,
+                              "the second viewer's window to go after Escape", win=second,
+                              timeout=run.timeout)
+            self.assertEqual(other.wait(run.timeout), 0)
+            wait_until(lambda: crtc_modes(run.x) == own, run.timeout,
+                       lambda: "the desktop's own mode after both viewers (now %r)" % crtc_modes(run.x))
 
     @linux_only
     def test_mode_sigkill_with_standard_streams_closed_gives_the_mode_back(self):
