@@ -149,8 +149,8 @@ class Weston:
         display, as in a desktop session."""
         env = {"XDG_RUNTIME_DIR": self.runtime_dir, "WAYLAND_DISPLAY": self.socket,
                "SDL_VIDEODRIVER": "wayland" if native else "x11"}
-        if self.xwayland:
-            env["DISPLAY"] = self.xwayland_display()
+        # Without XWayland no X server is named: not the outer one, which only weston uses.
+        env["DISPLAY"] = self.xwayland_display() if self.xwayland else ""
         return env
 
     def other_window(self, title="another window"):
@@ -421,9 +421,10 @@ class WaylandRun(HallwayRun):
     is answered with keys only: Return for "yes" and "ok", `no_key` for "no"."""
 
     def __init__(self, binary, native=True, screen=(1024, 768), shell="kiosk-shell.so",
-                 env=None, weston_args=(), **kwargs):
+                 env=None, weston_args=(), xwayland=True, **kwargs):
         super().__init__(binary, screen=screen, **kwargs)
         self.native = native
+        self.xwayland = xwayland
         self.shell = shell
         self.weston_args = list(weston_args)
         self.extra_env = dict(env or {})
@@ -433,7 +434,8 @@ class WaylandRun(HallwayRun):
         if self.artifacts:
             os.makedirs(self.artifacts, exist_ok=True)
         self.weston = Weston(self.screen[0], self.screen[1], shell=self.shell,
-                             timeout=self.timeout, extra_args=self.weston_args).start()
+                             xwayland=self.xwayland, timeout=self.timeout,
+                             extra_args=self.weston_args).start()
         try:
             self.x = WaylandScreen(self.weston)
             env = self.weston.env(self.native)

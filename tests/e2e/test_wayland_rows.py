@@ -9,6 +9,7 @@ The rows of test_win32_rows.py that Wayland changes, as Win32 gives them.
 | keys | XWayland, native | Yes at start; N; Escape | night shows; the viewer ends with 0 |
 | focus_elsewhere | XWayland, native | Right held, another window takes the keyboard, released there, the window closed | the view keeps turning |
 | fullscreen_fills | XWayland, native | Yes at start, on weston's desktop shell (which ignores XWayland's mode emulation), outputs of 960x720 and 1280x720 | the picture fills each output keeping its shape: the wide one's middle is the narrow one |
+| no_x_server | native, no XWayland | start; the question answered Yes if it shows; Escape | the viewer ends with 0 (no key left it before) |
 | screen_saver | XWayland, native | the same activations | nothing on standard error of a missing screen-saver extension (XWayland has none) |
 """
 
@@ -20,6 +21,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 from driver import viewer as hd
 from driver.viewer import FIRST_TITLE, START_CAPTION, alike, differs
 from driver.wayland import WaylandRun
+from driver.xdriver import wait_until
 
 CLIENTS = {"xwayland": False, "native": True}
 
@@ -57,6 +59,19 @@ class Rows(unittest.TestCase):
                 self.assertEqual(r.escape(win), 0)
                 # The screen saver's hold-off followed each activation without a word.
                 self.assertNotIn("MIT-SCREEN-SAVER", r.program.stderr())
+
+    def test_without_an_x_server_escape_ends_the_viewer(self):
+        with run("no-x-server", True, xwayland=False) as r:
+            # SDL 2.26's own box has no way to show here (it needs zenity, or an X
+            # server): the question fails, which counts as Yes. A box that shows is
+            # answered Yes.
+            title = wait_until(lambda: r.x.find_window(START_CAPTION) and START_CAPTION
+                               or r.x.find_window(FIRST_TITLE) and FIRST_TITLE,
+                               r.timeout, "the question or the viewer", abort=r.ended, events=r.x)
+            if title == START_CAPTION:
+                r.answer(START_CAPTION, "yes")
+            win = r.wait_viewer(FIRST_TITLE)
+            self.assertEqual(r.escape(win), 0)
 
     def test_fullscreen_fills_the_output_keeping_the_pictures_shape(self):
         for client, native in CLIENTS.items():
