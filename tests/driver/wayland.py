@@ -31,6 +31,16 @@ Facts measured with weston 10.0.1 from Debian 12:
 - SDL 2.26's own message box on Wayland needs zenity; without it SDL falls back to its
   X11 box when DISPLAY names a server, so with XWayland running a native program's
   boxes show as XWayland windows, which the scene graph lists like any other.
+- weston 10 offers no idle-inhibit protocol (zwp_idle_inhibit_manager_v1), so no client
+  can hold its idle off. With `--idle-time=N` the desktop shell fades the output to
+  black and locks N seconds after the last input; the kiosk shell never fades.
+- The desktop shell ignores XWayland's mode emulation: a client that switched to
+  640x480 gets its fullscreen window at the output's size, with
+  _XWAYLAND_RANDR_EMU_MONITOR_RECTS 0, 0, 640, 480; SDL 2.26 reports the output's size
+  for it once it is shown. The kiosk shell scales such a window to the output.
+- SDL 2.26 on Wayland: on focus loss a key-up for every held key, then the focus lost;
+  no key-down for keys held when a window gains the focus; SDL's own repeat of a held
+  key every 20 ms or so after 400 ms (weston's repeat information).
 
 Needs weston and xwayland (Debian packages), and Xvfb.
 """
