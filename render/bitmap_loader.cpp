@@ -61,6 +61,8 @@ void ReleaseLargeBuffer() {
 // Makes fileBuffer hold at least wanted bytes with byte `lined` of the file on a cache
 // line, its first kept bytes unchanged.
 bool ReserveFileBuffer(size_t wanted, size_t lined, size_t kept) {
+    // A 32-bit size_t holds a file of up to 4 GiB, but not its line of room as well.
+    if (wanted > SIZE_MAX - kLine) return false;
     uint8_t* block = fileBuffer.block;
     size_t allocated = fileBuffer.allocated;
     if (wanted + kLine > allocated) {

@@ -723,6 +723,18 @@ TEST_F(BitmapLoader, AHugeFileAfterASmallRlePictureIsReadOnlyAsFarAsItsStream) {
     }
 }
 
+// An RLE picture of 32767 x 32767 may need a stream as long as the largest file a bitmap
+// can be (4 GiB less a byte): a 32-bit process has no room for it and says so, rather
+// than reading it past the end of a buffer whose size wrapped round.
+TEST_F(BitmapLoader, AStreamOf4GibIsOutOfMemoryInA32BitProcess) {
+    if (sizeof(size_t) > 4) GTEST_SKIP() << "a 64-bit process may well have the room";
+    const std::string path =
+        Write("4 GiB stream.bmp", bmp_writer::Build(RleBitmap(8, 32767, 32767, {0, 1})));
+    fs::resize_file(path, 0xFFFFFFFFull);  // sparse
+    EXPECT_FALSE(Load(path).loaded);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Out of memory."});
+}
+
 // ---- Boxes and paths ----
 
 TEST_F(BitmapLoader, BoxIsOwnedByTheFocusWindowAndCaptionedError) {
