@@ -1,10 +1,12 @@
 """The real program on a private Xvfb: frames presented per second, on Linux and under
 Wine, and its resident size across F1 toggles. The rate is taken again with pic/try.bmp
 a 1 GiB file of zeros, which the loader refuses on every frame from its first bytes:
-it stays within a few percent of the normal rate.
+it stays within a few percent of the normal rate. Last, beside the rate and the peak
+resident size with the pictures as shipped, the same two with each giant picture of
+tests/driver/giant_pictures.py as pic/try.bmp (--giants-only: these runs alone).
 
     /usr/bin/python3 bench/whole_program.py --binary build/bench/hallway
-        [--exe build/win32/hallway.exe] [--seconds 10] [--toggles 100]
+        [--exe build/win32/hallway.exe] [--seconds 10] [--toggles 100] [--giants-only]
 
 Frames are counted from outside, as X sees them: a second client asks the X server's
 DAMAGE extension for a report of every drawing into the viewer's window and its
@@ -33,6 +35,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests"))
 sys.dont_write_bytecode = True
 
 from driver import viewer as hd  # noqa: E402
+from driver.giant_pictures import GIANTS, box_of, write_giant  # noqa: E402
+from driver.soak import viewer_pid  # noqa: E402
 from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE  # noqa: E402
 from driver.wine import WinePrefix  # noqa: E402
 from driver.xdriver import wait_until  # noqa: E402
@@ -84,10 +88,10 @@ def presents_per_second(display_name, window_id, seconds):
         d.close()
 
 
-def resident_kib(pid):
+def resident_kib(pid, field="VmRSS"):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
 
@@ -146,6 +150,65 @@ def measure(run, seconds, toggles, pid_of, refused=False):
     return result
 
 
+def app_with_giant(name, exe=None):
+    """A folder with the pictures, pic/try.bmp the giant file `name` unless None (and
+    the exe)."""
+    app = tempfile.mkdtemp(prefix="hallway-bench-giant-")
+    shutil.copytree(os.path.join(ROOT, "pic"), os.path.join(app, "pic"))
+    if name:
+        write_giant(name, os.path.join(app, "pic", "try.bmp"))
+    if exe:
+        shutil.copy(exe, os.path.join(app, "hallway.exe"))
+    return app
+
+
+def measure_giants(program, seconds, pid_of, wine=None):
+    """With the pictures as shipped, then with each giant file as pic/try.bmp: frames
+    per second and peak resident size, or how the run ended when the viewer did not
+    keep drawing."""
+    for name in [None] + list(GIANTS):
+        app = app_with_giant(name, program if wine else None)
+        binary = os.path.join(app, "hallway.exe") if wine else program
+        label = "%s with %s" % ("wine" if wine else "linux",
+                                "%s as pic/try.bmp" % name if name else "the pictures as shipped")
+        try:
+            with hd.HallwayRun(binary, screen=(640, 480), cwd=app, name="bench-giant",
+                               prefix=["wine"] if wine else (), env=wine.env if wine else None,
+                               no_key="n" if wine else None, timeout=120) as run:
+                run.answer(START_CAPTION, "no", timeout=60)
+                win = run.x.wait_window(FIRST_TITLE, 120, abort=run.ended)
+                # The loader's boxes over the first frames (a damaged file's, or memory
+                # a picture could not have), each answered: the rate is taken after them.
+                boxes = []
+                end = time.monotonic() + (10 if name and box_of(name) else 3)
+                while time.monotonic() < end and not run.ended():
+                    if run.x.find_window("Error") is None:
+                        time.sleep(0.1)
+                        continue
+                    text = "a box"
+                    if wine:
+                        text = " ".join(wine.probe_window(run.x.display_name, "Error")["texts"])
+                    boxes.append(text.strip())
+                    run.answer("Error", "ok", timeout=120)
+                    end = time.monotonic() + 3
+                time.sleep(1.0)
+                fps, frames = presents_per_second(run.x.display_name, win.id, seconds)
+                pid = pid_of(run)
+                peak = resident_kib(pid, "VmHWM") if pid else 0
+                if run.ended():
+                    raise RuntimeError(run.ended())
+                print("%s: %.1f frames presented per second (%d counted), peak RSS %.0f MiB%s"
+                      % (label, fps, frames, peak / 1024,
+                         ", after %s" % "; ".join(boxes) if boxes else ""), flush=True)
+                run.escape(win)
+        except Exception as e:  # a viewer that died is the figure
+            print("%s: did not keep drawing: %s" % (label, str(e).splitlines()[0]), flush=True)
+        finally:
+            if wine:
+                wine.end_processes()
+            shutil.rmtree(app, ignore_errors=True)
+
+
 def report(name, r, toggles):
     print("%s: %.1f frames presented per second (%d counted)" % (name, r["fps"], r["frames"]))
     if "rss" in r:
@@ -160,7 +223,11 @@ def main():
     parser.add_argument("--compiler", default="i686-w64-mingw32-g++-posix")
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--toggles", type=int, default=100)
+    parser.add_argument("--giants-only", action="store_true",
+                        help="only the runs with each giant file as pic/try.bmp")
     args = parser.parse_args()
+    if args.giants_only:
+        return giants(args)
 
     screen = (640, 480)  # fullscreen exists here, so F1 switches back and forth
     binary = os.path.abspath(args.binary)
@@ -206,6 +273,21 @@ def main():
                 prefix.destroy()
             shutil.rmtree(app, ignore_errors=True)
             shutil.rmtree(zeros, ignore_errors=True)
+    giants(args)
+
+
+def giants(args):
+    binary = os.path.abspath(args.binary)
+    measure_giants(binary, args.seconds, lambda run: run.program.proc.pid)
+    if args.exe:
+        prefix = WinePrefix(args.compiler).create()
+        try:
+            # The process that runs the exe in the run's own session (other runs on the
+            # machine may have theirs).
+            hd.Config.prefix, hd.Config.binary = ["wine"], "hallway.exe"
+            measure_giants(os.path.abspath(args.exe), args.seconds, viewer_pid, wine=prefix)
+        finally:
+            prefix.destroy()
 
 
 if __name__ == "__main__":
