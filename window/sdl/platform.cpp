@@ -40,6 +40,12 @@ bool EnsureVideo() {
     // say); a Win32 fullscreen window stays, and only the viewer decides what it does.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // NOTE: SDL 2.26 with libdecor 0.1.1 (which draws a Wayland window's frame where the
+    // compositor draws none, as weston's desktop shell and GNOME) ends the program with
+    // SIGSEGV in its next pump once a window was destroyed and another made, as every F1
+    // does (measured on weston 10, with and without libdecor's cairo plugin). Without it
+    // SDL takes the compositor's own frames where it offers them, else draws none.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     // The layer holds the screen saver off itself, only while a window is active.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Without a display SDL would try its other ways and leave their errors on stderr.
