@@ -9,6 +9,7 @@ The rows of test_win32_rows.py that Wayland changes, as Win32 gives them.
 | keys | XWayland, native | Yes at start; N; Escape | night shows; the viewer ends with 0 |
 | focus_elsewhere | XWayland, native | Right held, another window takes the keyboard, released there, the window closed | the view keeps turning |
 | fullscreen_fills | XWayland, native | Yes at start, on weston's desktop shell (which ignores XWayland's mode emulation), outputs of 960x720 and 1280x720 | the picture fills each output keeping its shape: the wide one's middle is the narrow one |
+| f1_twice | native, desktop shell | Yes at start; F1 (windowed); F1 (fullscreen); Escape | each window shows the hallway; the viewer ends with 0 (SDL's libdecor frames crashed it at the first F1) |
 | no_x_server | native, no XWayland | start; the question answered Yes if it shows; Escape | the viewer ends with 0 (no key left it before) |
 | screen_saver | XWayland, native | the same activations | nothing on standard error of a missing screen-saver extension (XWayland has none) |
 """
@@ -19,7 +20,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
-from driver.viewer import FIRST_TITLE, START_CAPTION, alike, differs
+from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE, alike, differs
 from driver.wayland import WaylandRun
 from driver.xdriver import wait_until
 
@@ -59,6 +60,16 @@ class Rows(unittest.TestCase):
                 self.assertEqual(r.escape(win), 0)
                 # The screen saver's hold-off followed each activation without a word.
                 self.assertNotIn("MIT-SCREEN-SAVER", r.program.stderr())
+
+    def test_f1_twice_natively_on_the_desktop_shell(self):
+        with run("f1-twice", True, shell="desktop-shell.so") as r:
+            r.answer(START_CAPTION, "yes")
+            first = r.wait_viewer(FIRST_TITLE)
+            r.toggle(first)
+            windowed = r.wait_viewer(TOGGLED_TITLE)
+            r.toggle(windowed)
+            again = r.wait_viewer(TOGGLED_TITLE, after=windowed)
+            self.assertEqual(r.escape(again), 0)
 
     def test_without_an_x_server_escape_ends_the_viewer(self):
         with run("no-x-server", True, xwayland=False) as r:
