@@ -70,8 +70,24 @@ def hallway_problems(img):
 
 
 def box_text_lines(box_picture):
-    """How many lines of text an SDL message box shows above its buttons."""
-    return len(box_picture.ink_bands()) - 1
+    """How many lines of text a message box shows above its buttons: the bands of ink
+    above the row of buttons, right of the box's icon when it has one. The icon is the
+    first ink from the left, apart from the text by 8 or more columns of background;
+    letters and words are never that far apart."""
+    bands = box_picture.ink_bands()
+    above = box_picture.crop(0, 0, box_picture.width, bands[-1][0])
+    background = above.pixel(0, 0)
+    inked = [any(above.pixel(x, y) != background for y in range(above.height))
+             for x in range(above.width)]
+    first = inked.index(True)
+    run, x = 0, first
+    while x < len(inked):
+        run = 0 if inked[x] else run + 1
+        if run >= 8 and any(inked[x:]):
+            above = above.crop(x, 0, above.width - x, above.height)
+            break
+        x += 1
+    return len(above.ink_bands())
 
 
 def differs(a, b, fraction=0.02):

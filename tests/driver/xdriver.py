@@ -758,7 +758,7 @@ class XServer:
         img = self.screenshot(win)
         g = self.geometry(win)
         bg = _most_common(img.samples(1))
-        min_run = 30
+        min_run = 40  # wider than a box's icon
         spans = {}  # (x0, x1) -> [rows]
         for y in range(img.height):
             x = 0

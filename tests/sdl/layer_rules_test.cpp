@@ -1,5 +1,5 @@
 // The layer's decisions that need no display: window frames, the bits of its pixel
-// format, the display-mode rule and message-box layouts.
+// format and the display-mode rule.
 #include <gtest/gtest.h>
 
 #include "window/sdl/rules.h"
@@ -115,55 +115,6 @@ TEST(DisplayMode, OfferedSizeAndADepthTheScreenHolds) {
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DisplayModeVerdict(c.request, c.offered, c.desktop, c.screenBits), c.verdict);
-    }
-}
-
-TEST(MessageBoxLayout, YesNoAnswersReturnWithYesAndIgnoresEscape) {
-    BoxLayout layout = BoxLayoutOf(MB_YESNO | MB_ICONQUESTION);
-    ASSERT_TRUE(layout.valid);
-    ASSERT_EQ(layout.buttons.size(), 2u);
-    EXPECT_EQ(layout.buttons[0].buttonid, IDYES);
-    EXPECT_STREQ(layout.buttons[0].text, "Yes");
-    EXPECT_EQ(layout.buttons[0].flags, Uint32{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT});
-    EXPECT_EQ(layout.buttons[1].buttonid, IDNO);
-    EXPECT_STREQ(layout.buttons[1].text, "No");
-    EXPECT_EQ(layout.buttons[1].flags, 0u);
-    EXPECT_TRUE(layout.flags & SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT);  // Yes left of No
-}
-
-TEST(MessageBoxLayout, OkTakesReturnAndEscape) {
-    BoxLayout layout = BoxLayoutOf(MB_OK | MB_ICONEXCLAMATION);
-    ASSERT_TRUE(layout.valid);
-    ASSERT_EQ(layout.buttons.size(), 1u);
-    EXPECT_EQ(layout.buttons[0].buttonid, IDOK);
-    EXPECT_EQ(layout.buttons[0].flags, Uint32{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
-                                              SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT});
-}
-
-TEST(MessageBoxLayout, IconOfTheStyle) {
-    const struct {
-        UINT type;
-        Uint32 icon;
-    } cases[] = {
-        {MB_OK | MB_ICONSTOP, SDL_MESSAGEBOX_ERROR},
-        {MB_OK | MB_ICONEXCLAMATION, SDL_MESSAGEBOX_WARNING},
-        {MB_YESNO | MB_ICONEXCLAMATION, SDL_MESSAGEBOX_WARNING},
-        {MB_OK | MB_ICONINFORMATION, SDL_MESSAGEBOX_INFORMATION},
-        {MB_YESNO | MB_ICONQUESTION, SDL_MESSAGEBOX_INFORMATION},
-        {MB_OK, 0},
-    };
-    constexpr Uint32 kIcons =
-        SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_INFORMATION;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        EXPECT_EQ(BoxLayoutOf(c.type).flags & kIcons, c.icon);
-    }
-}
-
-TEST(MessageBoxLayout, ButtonSetsNotOfferedAreRefused) {
-    for (UINT type : {1u, 2u, 3u, 5u, 6u}) {  // OK/Cancel, Abort/Retry/Ignore, ...
-        SCOPED_TRACE(type);
-        EXPECT_FALSE(BoxLayoutOf(type).valid);
     }
 }
 

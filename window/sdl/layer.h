@@ -14,10 +14,11 @@
 //                    requests), stamped with SDL's time and cursor
 //   keys.cpp         SDL's keys as scan codes and virtual-key codes
 //   key_tracker.cpp  which of SDL's key events become messages
-//   boxes.cpp        MessageBoxA (MB_OK and MB_YESNO, with Win32's modal loop; on
+//   boxes.cpp        MessageBoxA (MB_OK and MB_YESNO, in the core's modal loop; on
 //                    standard error when no box can be shown)
-//   rules.cpp        window frames and flags, pixel bits, the display-mode verdict, box
-//                    layouts
+//   box_window.cpp   the box as a window of the layer's own, drawn with SDL2_ttf and
+//                    DejaVu Sans (fonts-dejavu-core), and its keys, clicks and close
+//   rules.cpp        window frames and flags, pixel bits, the display-mode verdict
 //   platform.cpp     the layer's state and its reset, SDL's start on first need, SDL's
 //                    cursor
 //   main.cpp         main, which starts the display guard and calls WinMain
@@ -42,6 +43,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "window/platform.h"
 #include "window/sdl/key_tracker.h"
@@ -49,6 +51,8 @@
 #include "window/win32/core.h"
 
 namespace sdl_layer {
+
+struct BoxWindow;
 
 // The core's records and functions are the layer's own; the layer's Window and FindWindow
 // are the core's with the SDL part added.
@@ -59,7 +63,6 @@ struct Window : WindowRecord {
     SDL_Window* sdl = nullptr;
     Uint32 sdlId = 0;
     bool glCapable = false;  // the native window was made with the layer's GL format
-    int ownedBoxes = 0;      // open message boxes it owns: disabled while any is
 };
 
 struct Context {
@@ -70,6 +73,7 @@ struct Context {
 struct LayerState {
     std::map<HWND, Window> windows;  // the records, owned here, found through the core
     std::map<HGLRC, Context> contexts;
+    std::vector<BoxWindow*> boxes;               // the open message boxes, innermost last
     KeyTracker keys;                             // which of SDL's key events came from the server
     std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
     bool videoReady = false;
@@ -127,10 +131,5 @@ void TellModeNotTaken(Window& window);
 
 // Shows or hides SDL's cursor by the Win32 display count.
 void ApplyCursor();
-
-// Shows a message box and gives the pressed button's id, as SDL_ShowMessageBox does (and
-// is, but for tests without a display, which answer the box themselves). Called on the
-// box's own thread while the modal loop runs.
-extern int (*presentMessageBox)(const SDL_MessageBoxData* data, int* button);
 
 }  // namespace sdl_layer

@@ -2,6 +2,7 @@
 // sizes and close requests.
 #include <vector>
 
+#include "window/sdl/box_window.h"
 #include "window/sdl/keys.h"
 #include "window/sdl/layer.h"
 #include "window/sdl/wayland/native_keys.h"
@@ -94,6 +95,7 @@ void Convert(const SDL_Event& event) {
     bool keyEvent = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP ||
                     event.type == SDL_SYSWMEVENT || event.type == SDL_TEXTINPUT;
     if (!keyEvent) FlushKeys();
+    if (TakeBoxEvent(event)) return;  // a box's own keys, clicks and close
     switch (event.type) {
         case SDL_SYSWMEVENT: ConvertNative(event.syswm); break;
         case SDL_KEYDOWN:

@@ -38,31 +38,4 @@ LONG DisplayModeVerdict(const DEVMODEA& request, const std::vector<DisplaySize>&
     return DISP_CHANGE_BADMODE;
 }
 
-BoxLayout BoxLayoutOf(UINT type) {
-    BoxLayout layout{false, SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, {}};
-    switch (type & MB_ICONMASK) {
-        case MB_ICONSTOP: layout.flags |= SDL_MESSAGEBOX_ERROR; break;
-        case MB_ICONEXCLAMATION: layout.flags |= SDL_MESSAGEBOX_WARNING; break;
-        // SDL has no question mark: a question is information too.
-        case MB_ICONQUESTION:
-        case MB_ICONINFORMATION: layout.flags |= SDL_MESSAGEBOX_INFORMATION; break;
-        default: break;
-    }
-    constexpr Uint32 kReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    constexpr Uint32 kEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    switch (type & MB_TYPEMASK) {
-        case MB_OK:
-            // Win32 answers Escape with IDOK on a box whose only button is OK.
-            layout.buttons = {{kReturn | kEscape, IDOK, "OK"}};
-            break;
-        case MB_YESNO:
-            // Without a Cancel button Win32 ignores Escape: no button takes it.
-            layout.buttons = {{kReturn, IDYES, "Yes"}, {0, IDNO, "No"}};
-            break;
-        default: return layout;
-    }
-    layout.valid = true;
-    return layout;
-}
-
 }  // namespace sdl_layer

@@ -1,9 +1,9 @@
 // The layer's decisions that need no display: window frames, the bits of its pixel
-// format, the display-mode rule and message-box layouts. Kept apart from the SDL calls
-// so that they can be tested on their own.
+// format and the display-mode rule. Kept apart from the SDL calls so that they can be
+// tested on their own.
 #pragma once
 
-#include <SDL_messagebox.h>
+#include <SDL_rect.h>
 
 #include <vector>
 
@@ -37,14 +37,5 @@ struct DisplaySize {
 // pixels hold at least that many bits.
 LONG DisplayModeVerdict(const DEVMODEA& request, const std::vector<DisplaySize>& offered,
                         DisplaySize desktop, int screenPixelBits);
-
-// A message box's SDL buttons and flags for a Win32 style. `valid` is false for a style
-// the layer cannot show (button sets other than MB_OK and MB_YESNO).
-struct BoxLayout {
-    bool valid;
-    Uint32 flags;
-    std::vector<SDL_MessageBoxButtonData> buttons;  // button ids are the Win32 results
-};
-BoxLayout BoxLayoutOf(UINT type);
 
 }  // namespace sdl_layer

@@ -20,12 +20,15 @@
 //                     the queue
 //   rules.cpp         WM_SIZE's and WM_ACTIVATE's parameters, the key message a
 //                     keystroke becomes, the pixel-format match (rules.h)
+//   boxes.cpp         MessageBoxA's modal loop around a layer's own box, and how a box
+//                     answers keys, clicks and its close (boxes.h)
 //   frame_metrics.h   the frame Win32 draws around a client area (the tests' fake too)
 //
 // What it leaves to a layer (window/sdl/, window/web/): CreateWindowExA, which makes the
 // native window, extends WindowRecord with its own record and adds it here; the WGL
-// calls and SwapBuffers; ChangeDisplaySettingsA; MessageBoxA; main; and the functions
-// declared at the end of this file: the native steps of the calls above.
+// calls and SwapBuffers; ChangeDisplaySettingsA; MessageBoxA (its box's native steps,
+// boxes.h); main; and the functions declared at the end of this file: the native steps
+// of the calls above.
 #pragma once
 
 #include <deque>
@@ -54,6 +57,7 @@ struct WindowRecord {
     bool shownBefore = false;
     bool destroying = false;
     WORD sizeKind = SIZE_RESTORED;  // only a layer with minimising changes it
+    int ownedBoxes = 0;             // open message boxes it owns: disabled while any is
     int clientWidth = 0;
     int clientHeight = 0;
 };
@@ -70,6 +74,7 @@ struct CoreState {
     int quitCode = 0;
     HWND activeWindow = nullptr;
     HWND focusWindow = nullptr;
+    int openBoxes = 0;    // message boxes open, nested in each other's modal loops
     int cursorCount = 0;  // ShowCursor's display count: the cursor shows while >= 0
 };
 

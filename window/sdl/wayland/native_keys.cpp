@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "window/sdl/box_window.h"
 #include "window/sdl/layer.h"
 
 namespace sdl_layer {
@@ -35,16 +36,25 @@ Listener& Keys() {
     return listener;
 }
 
+bool IsSurfaceOf(SDL_Window* sdl, wl_surface* surface) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_WAYLAND &&
+           info.info.wl.surface == surface;
+}
+
 HWND WindowOfSurface(wl_surface* surface) {
     if (!surface) return nullptr;
-    for (auto& [handle, window] : State().windows) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window.sdl, &info) && info.subsystem == SDL_SYSWM_WAYLAND &&
-            info.info.wl.surface == surface)
-            return handle;
-    }
+    for (auto& [handle, window] : State().windows)
+        if (IsSurfaceOf(window.sdl, surface)) return handle;
     return nullptr;
+}
+
+// A box's keys are its own: they never reach a window of the program.
+bool IsBoxSurface(wl_surface* surface) {
+    for (const BoxWindow* box : State().boxes)
+        if (surface && IsSurfaceOf(box->sdl, surface)) return true;
+    return false;
 }
 
 void OnKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
@@ -59,6 +69,7 @@ void OnLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
 }
 
 void OnKey(void*, wl_keyboard*, uint32_t, uint32_t time, uint32_t key, uint32_t state) {
+    if (IsBoxSurface(Keys().focus)) return;
     // A key at a surface we do not know goes where our focus is.
     HWND window = WindowOfSurface(Keys().focus);
     QueueNativeKey(State().keys,

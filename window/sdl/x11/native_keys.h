@@ -11,7 +11,8 @@ namespace sdl_layer {
 // Asks SDL for its window-system events; once, after SDL's video has started.
 void ReceiveNativeEvents();
 
-// The key event in a window-system event; false for any other event.
+// The key event in a window-system event; false for any other event and for the keys
+// of a message box, which are the box's own.
 bool NativeKeyOf(const SDL_SysWMEvent& event, NativeKey* key);
 
 }  // namespace sdl_layer

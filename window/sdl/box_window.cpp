@@ -1,0 +1,307 @@
+// The box's window: its layout, its drawing on the window's surface, and its events.
+#include "window/sdl/box_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL_ttf.h>
+
+#include "window/sdl/keys.h"
+#include "window/sdl/layer.h"
+
+namespace sdl_layer {
+
+void (*boxShown)(const BoxWindow& box) = nullptr;
+
+namespace {
+
+// NOTE: the font comes from Debian's fonts-dejavu-core, which the package depends on.
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kFontSize = 12;  // the pixel height of Win32's message font at 96 dpi
+constexpr int kMargin = 12;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 26;
+constexpr int kButtonGap = 8;
+constexpr int kMaxTextWidth = 480;  // longer lines wrap at a space
+constexpr int kLeading = 3;         // between lines, as Win32's message font has
+
+constexpr SDL_Color kFace{240, 240, 240, 255};
+constexpr SDL_Color kInk{0, 0, 0, 255};
+constexpr SDL_Color kButtonFace{225, 225, 225, 255};
+constexpr SDL_Color kButtonPushed{204, 228, 247, 255};
+constexpr SDL_Color kButtonEdge{173, 173, 173, 255};
+constexpr SDL_Color kFocusEdge{0, 120, 215, 255};
+
+struct Fonts {
+    TTF_Font* text = nullptr;
+    TTF_Font* icon = nullptr;
+};
+
+// Opened once and kept for the run: a box can open at any time.
+bool LoadFonts(Fonts& fonts, std::string& error) {
+    if (fonts.text) return true;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        error = TTF_GetError();
+        return false;
+    }
+    fonts.text = TTF_OpenFont(kFontPath, kFontSize);
+    fonts.icon = fonts.text ? TTF_OpenFont(kFontPath, 22) : nullptr;
+    if (!fonts.icon) {
+        error = TTF_GetError();
+        if (fonts.text) TTF_CloseFont(fonts.text);
+        fonts.text = nullptr;
+        return false;
+    }
+    TTF_SetFontStyle(fonts.icon, TTF_STYLE_BOLD);
+    return true;
+}
+
+Fonts& TheFonts() {
+    static Fonts fonts;
+    return fonts;
+}
+
+int TextWidth(TTF_Font* font, const std::string& text) {
+    int width = 0, height = 0;
+    if (text.empty() || TTF_SizeText(font, text.c_str(), &width, &height) != 0) return 0;
+    return width;
+}
+
+int LineStep(TTF_Font* font) { return TTF_FontLineSkip(font) + kLeading; }
+
+// The text's lines: its own line breaks, and a break at the last space that keeps a
+// line within kMaxTextWidth, as Win32 wraps a box's text.
+std::vector<std::string> WrapText(TTF_Font* font, const char* text) {
+    std::vector<std::string> lines;
+    const char* start = text;
+    for (;;) {
+        const char* end = std::strchr(start, '\n');
+        std::string paragraph = end ? std::string(start, end) : std::string(start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        while (TextWidth(font, paragraph) > kMaxTextWidth) {
+            size_t cut = paragraph.rfind(' ');
+            while (cut != std::string::npos && cut > 0 &&
+                   TextWidth(font, paragraph.substr(0, cut)) > kMaxTextWidth)
+                cut = paragraph.rfind(' ', cut - 1);
+            if (cut == std::string::npos || cut == 0) break;  // one word too long: as it is
+            lines.push_back(paragraph.substr(0, cut));
+            paragraph.erase(0, cut + 1);
+        }
+        lines.push_back(paragraph);
+        if (!end) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Places the icon, the text and the buttons; gives the window's size.
+SDL_Point Layout(BoxWindow& box, TTF_Font* font) {
+    int textWidth = 0;
+    for (const std::string& line : box.lines)
+        textWidth = std::max(textWidth, TextWidth(font, line));
+    const int textHeight = LineStep(font) * static_cast<int>(box.lines.size()) - kLeading;
+    const int textLeft = kMargin + (box.icon ? kIconSize + kMargin : 0);
+    const int top =
+        box.icon && textHeight < kIconSize ? kMargin + (kIconSize - textHeight) / 2 : kMargin;
+    box.textArea = SDL_Rect{textLeft, top, textWidth, textHeight};
+    const int contentBottom = std::max(top + textHeight, box.icon ? kMargin + kIconSize : 0);
+    const int rowWidth = box.buttons.count * kButtonWidth + (box.buttons.count - 1) * kButtonGap;
+    const int width = std::max({textLeft + textWidth + kMargin, rowWidth + 2 * kMargin, 180});
+    const int rowTop = contentBottom + 2 * kMargin;
+    // The buttons sit centred in a row of their own, the first on the left.
+    int x = (width - rowWidth) / 2;
+    for (int i = 0; i < box.buttons.count; ++i, x += kButtonWidth + kButtonGap)
+        box.buttonRects[i] = SDL_Rect{x, rowTop, kButtonWidth, kButtonHeight};
+    return SDL_Point{width, rowTop + kButtonHeight + kMargin};
+}
+
+void Fill(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color colour) {
+    SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b));
+}
+
+void Blit(SDL_Surface* surface, TTF_Font* font, const char* text, SDL_Color colour, int x, int y) {
+    if (!*text) return;
+    if (SDL_Surface* ink = TTF_RenderText_Blended(font, text, colour)) {
+        SDL_Rect at{x, y, 0, 0};
+        SDL_BlitSurface(ink, nullptr, surface, &at);
+        SDL_FreeSurface(ink);
+    }
+}
+
+void BlitCentred(SDL_Surface* surface, TTF_Font* font, const char* text, SDL_Color colour,
+                 const SDL_Rect& rect) {
+    int width = 0, height = 0;
+    TTF_SizeText(font, text, &width, &height);
+    Blit(surface, font, text, colour, rect.x + (rect.w - width) / 2,
+         rect.y + (rect.h - height) / 2);
+}
+
+// The style's icon: a round badge with its sign, in the colours Win32's icons use.
+void DrawIcon(SDL_Surface* surface, const BoxWindow& box, TTF_Font* font) {
+    const char* sign = "i";
+    SDL_Color badge{0, 103, 192, 255}, ink{255, 255, 255, 255};
+    switch (box.icon) {
+        case MB_ICONSTOP: sign = "X", badge = {196, 43, 28, 255}; break;
+        case MB_ICONEXCLAMATION: sign = "!", badge = {252, 185, 0, 255}, ink = kInk; break;
+        case MB_ICONQUESTION: sign = "?"; break;
+        default: break;
+    }
+    const int radius = kIconSize / 2;
+    for (int dy = -radius; dy < radius; ++dy) {
+        int half = 0;
+        while ((half + 1) * (half + 1) + (dy + 0.5) * (dy + 0.5) <= radius * radius) ++half;
+        Fill(surface, SDL_Rect{kMargin + radius - half, kMargin + radius + dy, 2 * half, 1}, badge);
+    }
+    BlitCentred(surface, font, sign, ink, SDL_Rect{kMargin, kMargin, kIconSize, kIconSize});
+}
+
+void DrawButton(SDL_Surface* surface, const BoxWindow& box, int i, TTF_Font* font) {
+    const SDL_Rect& rect = box.buttonRects[i];
+    const bool focused = box.state.focus == i;
+    const int edge = focused ? 2 : 1;
+    Fill(surface, rect, focused ? kFocusEdge : kButtonEdge);
+    Fill(surface, SDL_Rect{rect.x + edge, rect.y + edge, rect.w - 2 * edge, rect.h - 2 * edge},
+         box.state.pushed == i ? kButtonPushed : kButtonFace);
+    BlitCentred(surface, font, box.buttons.buttons[i].label, kInk, rect);
+}
+
+void RestoreGlContext(const BoxWindow& box) {
+    if (SDL_GL_GetCurrentContext() == box.glContext) return;
+    // Only a context that still exists: the box's loop may have run its deletion.
+    for (const auto& [handle, context] : State().contexts)
+        if (context.gl == box.glContext) {
+            SDL_GL_MakeCurrent(box.glWindow, box.glContext);
+            return;
+        }
+}
+
+void Draw(const BoxWindow& box) {
+    SDL_Surface* surface = SDL_GetWindowSurface(box.sdl);
+    if (!surface) return;
+    const Fonts& fonts = TheFonts();
+    Fill(surface, SDL_Rect{0, 0, surface->w, surface->h}, kFace);
+    if (box.icon) DrawIcon(surface, box, fonts.icon);
+    int y = box.textArea.y;
+    for (const std::string& line : box.lines) {
+        Blit(surface, fonts.text, line.c_str(), kInk, box.textArea.x, y);
+        y += LineStep(fonts.text);
+    }
+    for (int i = 0; i < box.buttons.count; ++i) DrawButton(surface, box, i, fonts.text);
+    SDL_UpdateWindowSurface(box.sdl);
+    RestoreGlContext(box);
+}
+
+BoxWindow* FindBox(Uint32 sdlId) {
+    for (BoxWindow* box : State().boxes)
+        if (box->sdlId == sdlId) return box;
+    return nullptr;
+}
+
+int ButtonAt(const BoxWindow& box, int x, int y) {
+    const SDL_Point point{x, y};
+    for (int i = 0; i < box.buttons.count; ++i)
+        if (SDL_PointInRect(&point, &box.buttonRects[i])) return i;
+    return -1;
+}
+
+void TakeWindowEvent(BoxWindow& box, const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: win32_core::BoxClose(box.buttons, box.state); break;
+        case SDL_WINDOWEVENT_TAKE_FOCUS: SDL_SetWindowInputFocus(box.sdl); break;
+        default: break;
+    }
+}
+
+void TakeKey(BoxWindow& box, const SDL_KeyboardEvent& key) {
+    const UINT vk = VirtualKeyOf(key.keysym);
+    if (key.type == SDL_KEYDOWN)
+        win32_core::BoxKeyDown(box.buttons, box.state, vk, (key.keysym.mod & KMOD_SHIFT) != 0);
+    else
+        win32_core::BoxKeyUp(box.buttons, box.state, vk);
+}
+
+Uint32 EventWindowId(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT: return event.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return event.key.windowID;
+        case SDL_TEXTINPUT: return event.text.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return event.button.windowID;
+        case SDL_MOUSEMOTION: return event.motion.windowID;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT type,
+                   SDL_Window* owner, std::string& error) {
+    Fonts& fonts = TheFonts();
+    if (!LoadFonts(fonts, error)) return false;
+    box.buttons = win32_core::BoxButtonsOf(type);
+    box.icon = type & MB_ICONMASK;
+    box.lines = WrapText(fonts.text, text);
+    const SDL_Point size = Layout(box, fonts.text);
+    box.glWindow = SDL_GL_GetCurrentWindow();
+    box.glContext = SDL_GL_GetCurrentContext();
+    // NOTE: where SDL has a window surface of its own (X11, offscreen) it would first
+    // try one drawn by a GL renderer, making a test window and contexts of its own;
+    // Wayland has only that one.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    box.sdl = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                               size.y, SDL_WINDOW_HIDDEN);
+    if (!box.sdl) {
+        error = SDL_GetError();
+        return false;
+    }
+    box.sdlId = SDL_GetWindowID(box.sdl);
+    if (owner) SDL_SetWindowModalFor(box.sdl, owner);  // kept above its owner
+    State().boxes.push_back(&box);
+    SDL_ShowWindow(box.sdl);
+    Draw(box);
+    SDL_RaiseWindow(box.sdl);
+    SDL_SetWindowInputFocus(box.sdl);  // without a window manager nobody else gives it
+    if (boxShown) boxShown(box);
+    return true;
+}
+
+void CloseBoxWindow(BoxWindow& box) {
+    auto& boxes = State().boxes;
+    boxes.erase(std::remove(boxes.begin(), boxes.end(), &box), boxes.end());
+    if (box.sdl) SDL_DestroyWindow(box.sdl);
+    box.sdl = nullptr;
+    RestoreGlContext(box);
+}
+
+bool TakeBoxEvent(const SDL_Event& event) {
+    const Uint32 id = EventWindowId(event);
+    BoxWindow* box = id ? FindBox(id) : nullptr;
+    if (!box) return false;
+    const win32_core::BoxState before = box->state;
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            TakeWindowEvent(*box, event.window);
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Draw(*box);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: TakeKey(*box, event.key); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                win32_core::BoxMouseDown(box->state,
+                                         ButtonAt(*box, event.button.x, event.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                win32_core::BoxMouseUp(box->buttons, box->state,
+                                       ButtonAt(*box, event.button.x, event.button.y));
+            break;
+        default: break;
+    }
+    if (box->state.focus != before.focus || box->state.pushed != before.pushed) Draw(*box);
+    return true;
+}
+
+}  // namespace sdl_layer
