@@ -1,27 +1,33 @@
-// Modal message boxes as dialogs of the page, with Win32's modal loop around them: while
-// the dialog waits the browser has control, and window messages that arrive meanwhile
-// are dispatched, so the window procedure runs nested inside MessageBoxA. Keys belong to
-// the dialog; WM_QUIT stays queued for the caller's own loop.
+// Modal message boxes as dialogs of the page, inside the core's modal loop: while the
+// dialog waits the browser has control, and window messages that arrive meanwhile are
+// dispatched. Keys belong to the dialog.
 #include <cstdio>
 
 #include "window/web/layer.h"
 #include "window/web/page.h"
+#include "window/win32/boxes.h"
 
 using namespace web_layer;
 
 namespace {
 
-int RunModalLoop(int box) {
-    int answer;
-    while ((answer = web_box_answer(box)) == 0) {
-        web_wait_event();
-        PumpPageEvents();
-        MSG msg;
-        while (TakeQueuedMessage(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+struct Dialog {
+    const char* caption;
+    const char* text;
+    bool yesNo;
+    int number = 0;  // the page's number for it
+};
+
+bool OpenDialog(void* box) {
+    Dialog& dialog = *static_cast<Dialog*>(box);
+    dialog.number = web_box_show(dialog.caption, dialog.text, dialog.yesNo);
+    return true;
+}
+
+// The answer, or a wait for the page's next event; the page removes an answered dialog.
+int StepDialog(void* box) {
+    const int answer = web_box_answer(static_cast<Dialog*>(box)->number);
+    if (answer == 0) web_wait_event();
     return answer;
 }
 
@@ -30,21 +36,11 @@ int RunModalLoop(int box) {
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!text) text = "";
     if (!caption) caption = "Error";  // Win32's caption for none
-    const UINT buttons = type & MB_TYPEMASK;
     // The page offers the two button sets the program uses, and no owner it does not know.
-    if ((buttons != MB_OK && buttons != MB_YESNO) || (owner && !FindWindow(owner))) {
+    if (BoxButtonsOf(type).count == 0 || (owner && !FindWindow(owner))) {
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return 0;
     }
-    LayerState& state = State();
-    PumpPageEvents();  // what was typed before the box still goes to the windows
-    const HWND activeBefore = Core().activeWindow;
-    ++state.openBoxes;
-    const int answer = RunModalLoop(web_box_show(caption, text, buttons == MB_YESNO));
-    --state.openBoxes;
-    // Win32 activates the window that was active before the box once it closes.
-    Window* window = FindWindow(activeBefore);
-    if (window && window->visible && Core().activeWindow != activeBefore)
-        ActivateWindow(activeBefore, Delivery::Send);
-    return answer;
+    Dialog dialog{caption, text, (type & MB_TYPEMASK) == MB_YESNO};
+    return RunModalBox(owner, BoxSteps{OpenDialog, StepDialog, nullptr}, &dialog);
 }

@@ -11,7 +11,7 @@
 //                 the browser its turn)
 //   display.cpp   ChangeDisplaySettingsA (the Fullscreen API in its place), the cursor
 //   messages.cpp  the page's events as queued messages (keys, close requests)
-//   boxes.cpp     MessageBoxA (MB_OK and MB_YESNO as the page's dialogs, with Win32's
+//   boxes.cpp     MessageBoxA (MB_OK and MB_YESNO as the page's dialogs, in the core's
 //                 modal loop)
 //   main.cpp      main, which calls WinMain and tells the page the program ended
 //   page.h        the calls into the page's library, library.js (the DOM windows,
@@ -56,7 +56,6 @@ struct LayerState {
     std::map<HGLRC, Context> contexts;
     HGLRC currentContext = nullptr;
     bool fullscreen = false;  // the page holds the Fullscreen API's grant
-    int openBoxes = 0;
 };
 
 LayerState& State();

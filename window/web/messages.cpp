@@ -21,7 +21,7 @@ void ConvertEvent(const int32_t event[5]) {
         case kWebKey: {
             // While a dialog is open the keyboard is the dialog's.
             const KeyMessage key = KeyMessageOf(event);
-            if (focus && State().openBoxes == 0 && key.message)
+            if (focus && Core().openBoxes == 0 && key.message)
                 Post(focus, key.message, key.wParam, key.lParam);
             break;
         }
