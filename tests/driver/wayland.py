@@ -28,9 +28,9 @@ Facts measured with weston 10.0.1 from Debian 12:
 - A surface is shown, and gets keys, only once its client has committed a buffer.
 - `--debug` is needed for `weston-debug`; the scene graph is a one-shot snapshot, read
   in about 10 ms.
-- SDL 2.26's own message box on Wayland needs zenity; without it SDL falls back to its
-  X11 box when DISPLAY names a server, so with XWayland running a native program's
-  boxes show as XWayland windows, which the scene graph lists like any other.
+- The viewer draws its own message boxes: natively Wayland surfaces, through XWayland
+  X windows, which the scene graph lists like any other. (SDL 2.26's own box on Wayland
+  needs zenity; without it SDL falls back to its X11 box when DISPLAY names a server.)
 - weston 10 offers no idle-inhibit protocol (zwp_idle_inhibit_manager_v1), so no client
   can hold its idle off. With `--idle-time=N` the desktop shell fades the output to
   black and locks N seconds after the last input; the kiosk shell never fades.

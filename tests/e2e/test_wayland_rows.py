@@ -73,9 +73,9 @@ class Rows(unittest.TestCase):
 
     def test_without_an_x_server_escape_ends_the_viewer(self):
         with run("no-x-server", True, xwayland=False) as r:
-            # SDL 2.26's own box has no way to show here (it needs zenity, or an X
-            # server): the question fails, which counts as Yes. A box that shows is
-            # answered Yes.
+            # The layer's own box shows here; SDL 2.26's had no way to (it needed
+            # zenity, or an X server), and its failure counted as Yes. A box that shows
+            # is answered Yes.
             title = wait_until(lambda: r.x.find_window(START_CAPTION) and START_CAPTION
                                or r.x.find_window(FIRST_TITLE) and FIRST_TITLE,
                                r.timeout, "the question or the viewer", abort=r.ended, events=r.x)
