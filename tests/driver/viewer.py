@@ -157,8 +157,11 @@ class HallwayRun:
                 self._report_failure()
         finally:
             self.program.stop()
-            self.x.stop()
+            self._stop_screen()
         return False
+
+    def _stop_screen(self):
+        self.x.stop()
 
     def _report_failure(self):
         lines = ["--- %s failed; windows on screen: %r" % (self.name, self._showings())]

@@ -458,14 +458,8 @@ class WaylandRun(HallwayRun):
             raise
         return self
 
-    def __exit__(self, kind, value, tb):
-        try:
-            if kind is not None:
-                self._report_failure()
-        finally:
-            self.program.stop()
-            self.weston.stop()
-        return False
+    def _stop_screen(self):
+        self.weston.stop()
 
     def _drawn(self, box):
         """The output's picture once the box shows on it: more than one colour, the
