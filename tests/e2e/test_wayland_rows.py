@@ -11,6 +11,7 @@ The rows of test_win32_rows.py that Wayland changes, as Win32 gives them.
 | fullscreen_fills | XWayland, native | Yes at start, on weston's desktop shell (which ignores XWayland's mode emulation), outputs of 960x720 and 1280x720 | the picture fills each output keeping its shape: the wide one's middle is the narrow one |
 | f1_twice | native, desktop shell | Yes at start; F1 (windowed); F1 (fullscreen); Escape | each window shows the hallway; the viewer ends with 0 (SDL's libdecor frames crashed it at the first F1) |
 | no_x_server | native, no XWayland | start; the question answered Yes if it shows; Escape | the viewer ends with 0 (no key left it before) |
+| compositor_closes | native, kiosk shell on a 600x450 output | No at start: a 640x480 window the kiosk shell will not take, so it closes the connection | the viewer ends with 1 and says why (it ran on with no window before) |
 | screen_saver | XWayland, native | the same activations | nothing on standard error of a missing screen-saver extension (XWayland has none) |
 """
 
@@ -60,6 +61,15 @@ class Rows(unittest.TestCase):
                 self.assertEqual(r.escape(win), 0)
                 # The screen saver's hold-off followed each activation without a word.
                 self.assertNotIn("MIT-SCREEN-SAVER", r.program.stderr())
+
+    def test_a_connection_the_compositor_closes_ends_the_viewer(self):
+        # weston 10's kiosk shell closes the connection of a client whose window is
+        # larger than its output ("xdg_surface geometry (640 x 480) is larger than the
+        # configured fullscreen state (600 x 450)"); SDL 2.26 then goes on pumping it.
+        with run("compositor-closes", True, screen=(600, 450), no_key="n") as r:
+            r.answer(START_CAPTION, "no")
+            self.assertEqual(r.wait_exit(), 1)
+            self.assertIn("the Wayland compositor closed the connection", r.program.stderr())
 
     def test_f1_twice_natively_on_the_desktop_shell(self):
         with run("f1-twice", True, shell="desktop-shell.so") as r:

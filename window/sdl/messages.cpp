@@ -111,6 +111,7 @@ void Convert(const SDL_Event& event) {
 void PumpSdlEvents() {
     if (!State().videoReady) return;
     SDL_PumpEvents();
+    EndIfWaylandLost();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         // Before each event: a call of SDL's made while the last one was handled may

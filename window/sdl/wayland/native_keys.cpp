@@ -11,6 +11,8 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "window/sdl/box_window.h"
@@ -138,6 +140,20 @@ bool WaylandKeysListening() { return Keys().queue != nullptr; }
 void TakeWaylandKeys() {
     Listener& keys = Keys();
     if (keys.queue) wl_display_dispatch_queue_pending(keys.display, keys.queue);
+}
+
+// NOTE: SDL 2.26 goes on pumping a connection the compositor has closed (weston's kiosk
+// shell closes it on a window larger than its output), so the viewer would run on with
+// no window and no key to end it. Xlib ends the process on a lost X connection; this
+// does the same.
+void EndIfWaylandLost() {
+    Listener& keys = Keys();
+    if (!keys.display) return;
+    const int error = wl_display_get_error(keys.display);
+    if (error == 0) return;
+    std::fprintf(stderr, "hallway: the Wayland compositor closed the connection (%s)\n",
+                 std::strerror(error));
+    std::exit(1);
 }
 
 }  // namespace sdl_layer

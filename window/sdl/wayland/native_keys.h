@@ -16,4 +16,7 @@ bool WaylandKeysListening();
 // Queues in the key tracker the compositor's events SDL has read; after SDL_PumpEvents.
 void TakeWaylandKeys();
 
+// Ends the process, as Xlib does for X, once the compositor has closed the connection.
+void EndIfWaylandLost();
+
 }  // namespace sdl_layer
