@@ -107,7 +107,11 @@ class Visitors(unittest.TestCase):
         self.assertTrue(differs(both, walked), "walking and turning together did nothing")
         page.hold_touch([control("KeyN")])
         self.assertTrue(differs(page.picture(), both), "N by touch did not bring the night")
-        # F1 by touch: fullscreen, turned sideways, the keys still over the picture.
+        # F1 by touch: fullscreen, turned sideways, the keys still over the picture. A
+        # finger activates the page only as it lifts, after the program has seen F1:
+        # once the last touch's activation has lapsed (five seconds in Chromium), a
+        # request made at once was refused and brought the windowed-mode question.
+        page.wait_for("!navigator.userActivation.isActive", what="the last touch's activation to lapse")
         page.hold_touch([control("F1")], frames=1)
         page.wait_for("!!document.fullscreenElement", what="fullscreen")
         self.assertTrue(page.evaluate("screen.orientation.type.startsWith('landscape')"))

@@ -487,18 +487,35 @@ var HallwayPageLibrary = {
         wakeUp(0);
         return;
       }
-      desktop.requestFullscreen().then(function() {
-        // NOTE: in fullscreen a browser takes Escape for leaving it; with the keyboard
-        // locked (Chromium's Keyboard Lock) Escape reaches the program, and holding it
-        // down leaves fullscreen instead.
-        if (navigator.keyboard && navigator.keyboard.lock)
-          navigator.keyboard.lock(['Escape']).catch(function() {});
-        // The 4:3 picture fills a phone best held sideways; browsers that cannot turn the
-        // screen (desktops, most tablets) refuse, and the picture keeps its shape anyway.
-        if (screen.orientation && screen.orientation.lock)
-          screen.orientation.lock('landscape').catch(function() {});
-        wakeUp(1);
-      }, function() { wakeUp(0); });
+      var request = function() {
+        desktop.requestFullscreen().then(function() {
+          // NOTE: in fullscreen a browser takes Escape for leaving it; with the keyboard
+          // locked (Chromium's Keyboard Lock) Escape reaches the program, and holding it
+          // down leaves fullscreen instead.
+          if (navigator.keyboard && navigator.keyboard.lock)
+            navigator.keyboard.lock(['Escape']).catch(function() {});
+          // The 4:3 picture fills a phone best held sideways; browsers that cannot turn the
+          // screen (desktops, most tablets) refuse, and the picture keeps its shape anyway.
+          if (screen.orientation && screen.orientation.lock)
+            screen.orientation.lock('landscape').catch(function() {});
+          wakeUp(1);
+        }, function() { wakeUp(0); });
+      };
+      // NOTE: a browser grants fullscreen only shortly after the visitor's activation,
+      // and a finger activates the page when it lifts, not when it lands: F1 from a touch
+      // control reaches the program while the finger is still down. Such a request waits
+      // for the lift (or the touch's cancel, which the browser then refuses).
+      if (navigator.userActivation && !navigator.userActivation.isActive) {
+        var lifted = function() {
+          document.removeEventListener('pointerup', lifted, true);
+          document.removeEventListener('pointercancel', lifted, true);
+          request();
+        };
+        document.addEventListener('pointerup', lifted, true);
+        document.addEventListener('pointercancel', lifted, true);
+        return;
+      }
+      request();
     });
   },
 
