@@ -338,11 +338,13 @@ def write_large_pictures(work, size=2048):
 
 
 def damage(path):
-    """Cuts the file short, as an interrupted copy would."""
-    with open(path, "rb") as f:
-        data = f.read()
-    with open(path, "wb") as f:
-        f.write(data[:len(data) // 2])
+    """Gives the picture a header of a size no bitmap has ("Unknown DIB file format."):
+    damaged as a whole, so the loader's box comes at the next frame. (A file cut short
+    is silent until the viewer has seen it still for the settle time, seconds in which
+    a held key walks the view out of the hallway.)"""
+    with open(path, "r+b") as f:
+        f.seek(14)
+        f.write(struct.pack("<I", 99))
 
 
 # -- the table ----------------------------------------------------------------------
