@@ -2,8 +2,8 @@
 #include "window/platform.h"
 
 #include "render/hallway_frame.h"
+#include "shell/render_window.h"
 #include "shell/viewer_state.h"
-#include "window/render_window.h"
 
 namespace {
 

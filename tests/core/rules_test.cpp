@@ -3,7 +3,7 @@
 // through the SDL layer's translation (tests/sdl/key_translation_test.cpp).
 #include <gtest/gtest.h>
 
-#include "window/win32/rules.h"
+#include "window/win32_core/rules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // part, no events and no pixel format. What a layer gives, and nothing more.
 #include <map>
 
-#include "window/win32/core.h"
+#include "window/win32_core/core.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "window/win32/boxes.h"
+#include "window/win32_core/boxes.h"
 
 namespace {
 

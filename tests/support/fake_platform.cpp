@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "window/win32/frame_metrics.h"
+#include "window/win32_core/frame_metrics.h"
 
 using namespace fake_platform;
 

@@ -7,10 +7,10 @@
 #include "render/hallway_frame.h"
 #include "render/render_state.h"
 #include "render/texture_slots.h"
+#include "shell/render_window.h"
 #include "shell/viewer_state.h"
 #include "support/fake_platform.h"
 #include "support/gl/gl_recorder.h"
-#include "window/render_window.h"
 
 // The program's own records and the fake platform; enough where real GL draws.
 inline void ResetProcessRecords() {

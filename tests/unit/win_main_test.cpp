@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "render/render_state.h"
+#include "shell/render_window.h"
 #include "shell/viewer_state.h"
 #include "support/fake_platform.h"
 #include "support/gl/gl_recorder.h"
 #include "support/process_state.h"
-#include "window/render_window.h"
 
 namespace {
 

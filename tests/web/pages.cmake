@@ -5,7 +5,7 @@
 add_executable(hallway_gl_stream main.cpp ${PROJECT_SOURCE_DIR}/tests/web/gl_stream_page.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/gl/gl_recorder.cpp)
 target_include_directories(hallway_gl_stream PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(hallway_gl_stream PRIVATE hallway_core hallway_web)
+target_link_libraries(hallway_gl_stream PRIVATE hallway_viewer hallway_web)
 target_link_options(hallway_gl_stream PRIVATE ${web_link_options}
   "-sEXPORTED_FUNCTIONS=['_main','_RecordedGlCalls']" "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']")
 set_target_properties(hallway_gl_stream PROPERTIES SUFFIX ".js" OUTPUT_NAME hallway

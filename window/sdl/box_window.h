@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "window/win32/boxes.h"
+#include "window/win32_core/boxes.h"
 
 namespace sdl_layer {
 

@@ -5,7 +5,7 @@
 #include <SDL_events.h>
 
 #include "window/platform.h"
-#include "window/win32/rules.h"
+#include "window/win32_core/rules.h"
 
 namespace sdl_layer {
 

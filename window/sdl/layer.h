@@ -1,9 +1,9 @@
-// Our own Win32 over SDL2 on X11, beside the core (window/win32/core.h). This header is
+// Our own Win32 over SDL2 on X11, beside the core (window/win32_core/core.h). This header is
 // internal to the layer: the records behind our Win32 handles and the helpers the
 // layer's files share. Nothing outside window/sdl/ and the layer's own tests includes it.
 //
 // What the layer gives, and where:
-//   windows.cpp      CreateWindowExA (a hidden SDL window with the one GL format), the
+//   native_windows.cpp  CreateWindowExA (a hidden SDL window with the one GL format), the
 //                    native steps of showing, hiding, raising and focusing, and the
 //                    sizes and minimising SDL reports (WM_SIZE, WM_ACTIVATE)
 //   gl.cpp           the one pixel format (index 1) as SDL's GL attributes,
@@ -19,7 +19,7 @@
 //   box_window.cpp   the box as a window of the layer's own, drawn with SDL2_ttf and
 //                    DejaVu Sans (fonts-dejavu-core), and its keys, clicks and close
 //   rules.cpp        window frames and flags, pixel bits, the display-mode verdict
-//   platform.cpp     the layer's state and its reset, SDL's start on first need, SDL's
+//   state.cpp        the layer's state and its reset, SDL's start on first need, SDL's
 //                    cursor
 //   main.cpp         main, which starts the display guard and calls WinMain
 // and in x11/, what speaks to the X server itself (Xlib, XRandR, the screen-saver
@@ -48,7 +48,7 @@
 #include "window/platform.h"
 #include "window/sdl/key_tracker.h"
 #include "window/sdl/rules.h"
-#include "window/win32/core.h"
+#include "window/win32_core/core.h"
 
 namespace sdl_layer {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "window/platform.h"
-#include "window/win32/frame_metrics.h"
+#include "window/win32_core/frame_metrics.h"
 
 namespace sdl_layer {
 
 // The client size CreateWindowExA gives a window whose outer size is width x height.
 // On X11 the window manager draws the real frame outside our window; the fixed metrics
-// of window/win32/frame_metrics.h only keep AdjustWindowRectEx and CreateWindowExA exact
+// of window/win32_core/frame_metrics.h only keep AdjustWindowRectEx and CreateWindowExA exact
 // inverses of each other.
 SDL_Point ClientSizeOf(int width, int height, DWORD style, bool menu);
 

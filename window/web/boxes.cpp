@@ -5,7 +5,7 @@
 
 #include "window/web/layer.h"
 #include "window/web/page.h"
-#include "window/win32/boxes.h"
+#include "window/win32_core/boxes.h"
 
 using namespace web_layer;
 

@@ -1,10 +1,10 @@
-// Our own Win32 on a web page, beside the core (window/win32/core.h), compiled to
+// Our own Win32 on a web page, beside the core (window/win32_core/core.h), compiled to
 // WebAssembly. This header is internal to the layer: the records behind our Win32
 // handles and the helpers its files share. Nothing outside window/web/ and the
 // contract's adapter includes it.
 //
 // What the layer gives, and where:
-//   windows.cpp   CreateWindowExA (a frame with a canvas on the page), the native steps
+//   page_windows.cpp  CreateWindowExA (a frame with a canvas on the page), the native steps
 //                 of showing and hiding
 //   context.cpp   the one pixel format (index 1), wglCreateContext (one at a time per
 //                 window), wglMakeCurrent, wglDeleteContext, SwapBuffers (which gives
@@ -31,7 +31,7 @@
 
 #include "window/platform.h"
 #include "window/web/gl/gl.h"
-#include "window/win32/core.h"
+#include "window/win32_core/core.h"
 
 namespace web_layer {
 

@@ -1,7 +1,7 @@
 // The window calls around a layer's native windows: DestroyWindow, ShowWindow,
 // SetForegroundWindow and SetFocus, with the messages Win32 sends for them; the layer
 // gives only the native steps (core.h).
-#include "window/win32/core.h"
+#include "window/win32_core/core.h"
 
 using namespace win32_core;
 

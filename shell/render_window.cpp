@@ -1,4 +1,4 @@
-#include "window/render_window.h"
+#include "shell/render_window.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "window/win32/boxes.h"
+#include "window/win32_core/boxes.h"
 
-#include "window/win32/core.h"
+#include "window/win32_core/core.h"
 
 namespace win32_core {
 

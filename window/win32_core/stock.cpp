@@ -1,6 +1,6 @@
 // The program's module, the two stock resources the viewer loads, and the cursor's
 // display count.
-#include "window/win32/core.h"
+#include "window/win32_core/core.h"
 
 using namespace win32_core;
 

@@ -1,6 +1,6 @@
 // The thread's message queue as the program takes it: PeekMessageA with WM_QUIT after
 // what is queued, TranslateMessage, DispatchMessageA and PostQuitMessage.
-#include "window/win32/core.h"
+#include "window/win32_core/core.h"
 
 using namespace win32_core;
 

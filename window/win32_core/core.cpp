@@ -1,6 +1,6 @@
 // The core's records and their bookkeeping: the window index, sending and posting, the
 // messages of a window's creation and destruction, and activation and focus.
-#include "window/win32/core.h"
+#include "window/win32_core/core.h"
 
 #include <cctype>
 

@@ -4,7 +4,7 @@
 
 #include "window/web/layer.h"
 #include "window/web/page.h"
-#include "window/win32/frame_metrics.h"
+#include "window/win32_core/frame_metrics.h"
 
 namespace web_layer {
 

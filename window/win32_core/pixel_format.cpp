@@ -1,6 +1,6 @@
 // The pixel format of a window: every window of a layer offers the one format its
 // platform gives (index 1), set once and for good.
-#include "window/win32/core.h"
+#include "window/win32_core/core.h"
 
 using namespace win32_core;
 

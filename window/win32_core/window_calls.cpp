@@ -1,8 +1,8 @@
 // The Win32 calls on classes and windows that need nothing of the platform: the class
 // registry, the frame arithmetic, the focus query, the windows' own DCs and the default
 // window procedure.
-#include "window/win32/core.h"
-#include "window/win32/frame_metrics.h"
+#include "window/win32_core/core.h"
+#include "window/win32_core/frame_metrics.h"
 
 using namespace win32_core;
 

@@ -1,4 +1,4 @@
-#include "window/win32/rules.h"
+#include "window/win32_core/rules.h"
 
 namespace win32_core {
 namespace {

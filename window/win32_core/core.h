@@ -4,7 +4,7 @@
 // What the core gives, and where:
 //   stock.cpp         GetModuleHandleA (the program only), LoadIconA (IDI_WINLOGO only),
 //                     LoadCursorA (IDC_ARROW only), ShowCursor (Win32's display count)
-//   windows.cpp       RegisterClassA, UnregisterClassA (by name, not while a window of
+//   window_calls.cpp  RegisterClassA, UnregisterClassA (by name, not while a window of
 //                     the class lives), AdjustWindowRectEx, GetFocus, GetDC, ReleaseDC
 //                     (the window's own DC), DefWindowProcA (WM_CLOSE destroys; Alt+F4
 //                     closes)
@@ -36,7 +36,7 @@
 #include <string>
 
 #include "window/platform.h"
-#include "window/win32/rules.h"
+#include "window/win32_core/rules.h"
 
 namespace win32_core {
 
