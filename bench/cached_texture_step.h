@@ -6,6 +6,7 @@
 
 #include "render/hallway_frame.h"
 #include "render/texture_slots.h"
+#include "shell/viewer_state.h"
 
 extern uint32_t CachedTextureSlots[kTextureSlotCount];
 bool CachedLoadSlotTexture(const char* path, int slot);
@@ -27,7 +28,8 @@ uint32_t StepOf(const char* path, int slot) {
 // The frame with the step of a variant; the viewer's step again afterwards.
 inline bool FrameWith(TextureStepFunction step) {
     frameTextureStep = step;
-    const bool drawn = RenderHallwayFrame();
+    const bool drawn =
+        RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth, viewerState.lightsOn);
     frameTextureStep = ViewerTextureStep;
     return drawn;
 }

@@ -59,7 +59,7 @@ int LiveTextures() {
 void Frames(int n) {
     for (int i = 0; i < n; ++i) {
         viewerState.lightsOn = i % 2 == 1;  // day and night in turns: both lamp pictures
-        RenderHallwayFrame();
+        RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth, viewerState.lightsOn);
         glFinish();
     }
 }

@@ -3,7 +3,6 @@
 #include "render/gl.h"
 #include "render/lighting_rig.h"
 #include "render/texture_slots.h"
-#include "shell/viewer_state.h"
 
 // Every stepped coordinate is stored as a float before it is compared or reused, so
 // neighbouring quads share their edges bit for bit and the loops run the counts the
@@ -110,15 +109,14 @@ uint32_t ViewerTextureStep(const char* path, int slot) {
 
 TextureStepFunction frameTextureStep = ViewerTextureStep;
 
-bool RenderHallwayFrame() {
-    const ViewerState& s = viewerState;
+bool RenderHallwayFrame(float cameraYaw, float cameraDepth, bool lightsOn) {
     glLoadIdentity();
-    glRotatef(s.cameraYaw, 0.0f, 1.0f, 0.0f);
-    glTranslatef(0.0f, 0.0f, s.cameraDepth);
+    glRotatef(cameraYaw, 0.0f, 1.0f, 0.0f);
+    glTranslatef(0.0f, 0.0f, cameraDepth);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // After the camera: light positions are given through the modelview matrix.
-    ApplyLightingRig(s.lightsOn);
+    ApplyLightingRig(lightsOn);
 
     TextureStep("pic\\try.bmp", FloorSlot);
     DrawStripGroup(-1.2f, 2.0f, -1.0f, 1.2, kBandStep, 1.5f, false);
@@ -145,7 +143,7 @@ bool RenderHallwayFrame() {
     glDisable(GL_TEXTURE_2D);
     DrawWallGroup(kFacingRight, 1.2f, -0.4f, 0.8, kBandStep, 1.0f);
 
-    TextureStep(s.lightsOn ? "pic\\ceilinglampnight.bmp" : "pic\\ceilinglampday.bmp", LampSlot);
+    TextureStep(lightsOn ? "pic\\ceilinglampnight.bmp" : "pic\\ceilinglampday.bmp", LampSlot);
     DrawCeilingLamps();
     return true;
 }

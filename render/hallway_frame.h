@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-// Draws the frame from viewerState; always true.
-bool RenderHallwayFrame();
+// Draws the frame seen from the camera (yaw in degrees, depth along the hallway), lit when
+// lightsOn; always true.
+bool RenderHallwayFrame(float cameraYaw, float cameraDepth, bool lightsOn);
 
 // The frame's texture step, its one seam: loads the bitmap at path into the slot and
 // gives the texture name that the frame then binds, whether or not the load succeeded.

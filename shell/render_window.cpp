@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "render/render_state.h"
-#include "shell/viewer_state.h"
 #include "shell/window_proc.h"
 
 RenderWindow renderWindow;
@@ -63,7 +62,7 @@ bool SwitchDisplay(int width, int height, int bits) {
                     "The Requested Fullscreen Mode Is Not Supported By\n"
                     "Your Video Card. Use Windowed Mode Instead?",
                     "Tavrin GL", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
-        viewerState.fullscreenMode = false;
+        renderWindow.fullscreen = false;
         return true;
     }
     MessageBoxA(nullptr, "Program Will Now Close.", "ERROR", MB_OK | MB_ICONSTOP);
@@ -77,8 +76,8 @@ WindowStyles ChooseStyles(bool fullscreen) {
 
 // Created hidden, its outer corner at the screen's, its client area width x height.
 bool CreateViewerWindow(const char* title, int width, int height) {
-    const WindowStyles styles = ChooseStyles(viewerState.fullscreenMode);
-    if (viewerState.fullscreenMode) ShowCursor(FALSE);
+    const WindowStyles styles = ChooseStyles(renderWindow.fullscreen);
+    if (renderWindow.fullscreen) ShowCursor(FALSE);
     RECT rect = {0, 0, width, height};
     AdjustWindowRectEx(&rect, styles.style, FALSE, styles.exStyle);
     renderWindow.windowHandle = CreateWindowExA(
@@ -128,14 +127,14 @@ void ReleaseRenderContext() {
 }  // namespace
 
 bool CreateRenderWindow(const char* title, int width, int height, int bits, bool fullscreen) {
-    viewerState.fullscreenMode = fullscreen;
+    renderWindow.fullscreen = fullscreen;
     renderWindow.instanceHandle = GetModuleHandleA(nullptr);
     if (!RegisterViewerClass()) {
         MessageBoxA(nullptr, "Failed To Register The Window Class.", "ERROR",
                     MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (viewerState.fullscreenMode && !SwitchDisplay(width, height, bits)) return false;
+    if (renderWindow.fullscreen && !SwitchDisplay(width, height, bits)) return false;
     if (!CreateViewerWindow(title, width, height)) return Abandon("Window Creation Error.");
     FillPixelFormatRequest(bits);
     if (!AttachRenderContext()) return false;
@@ -151,7 +150,7 @@ bool CreateRenderWindow(const char* title, int width, int height, int bits, bool
 
 void DestroyRenderWindow() {
     RenderWindow& w = renderWindow;
-    if (viewerState.fullscreenMode) {
+    if (w.fullscreen) {
         // First, so that any box below opens on the usual desktop.
         ChangeDisplaySettingsA(nullptr, 0);
         ShowCursor(TRUE);

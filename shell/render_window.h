@@ -10,6 +10,9 @@ struct RenderWindow {
     HWND windowHandle = nullptr;
     HDC deviceContext = nullptr;  // every frame is presented on it
     HGLRC renderContext = nullptr;
+    // The mode the window was made in: the display is switched while it is set. A refused
+    // mode that the user took windowed mode for instead leaves it false.
+    bool fullscreen = false;
 };
 
 extern RenderWindow renderWindow;
@@ -25,10 +28,11 @@ extern bool (*renderDefaultsInitializer)();
 // Builds the window with a client area of width x height, in fullscreen also switching the
 // display to width x height x bits. True: shown, focused, its context current, projection
 // and defaults set. False: the failure has been reported in a box and what the call had
-// acquired from the window on has been released.
+// acquired from the window on has been released. renderWindow.fullscreen says which mode
+// the window took.
 bool CreateRenderWindow(const char* title, int width, int height, int bits, bool fullscreen);
 
-// Gives the display back its usual mode when fullscreenMode is set, then releases the
+// Gives the display back its usual mode when the window is fullscreen, then releases the
 // context, device context, window and class, reporting each failed release in a box.
 // Accepts a partly built window; leaves every handle null.
 void DestroyRenderWindow();

@@ -19,6 +19,8 @@ constexpr float kTurnStep = 2.0f;
 
 bool ApplyHeldKeys() {
     ViewerState& s = viewerState;
+    // The frame's lighting rig switches GL_LIGHTING again on every frame; switching it here
+    // too is part of the call stream the viewer makes, so both stay.
     if (keyDown[kKeyD] && s.lightsOn) {
         s.lightsOn = false;
         glDisable(GL_LIGHTING);

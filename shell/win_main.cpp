@@ -17,20 +17,29 @@ void AskForFullscreen() {
         viewerState.fullscreenMode = false;
 }
 
+// The render window in the viewer's display mode, which then becomes the mode the window
+// took (windowed where the user took that for a refused fullscreen mode).
+bool OpenRenderWindow(const char* title) {
+    const bool created =
+        CreateRenderWindow(title, kWidth, kHeight, kBitsPerPixel, viewerState.fullscreenMode);
+    viewerState.fullscreenMode = renderWindow.fullscreen;
+    return created;
+}
+
 // A window in the other display mode. On false the old window is already released.
 bool ToggleDisplayMode() {
     DestroyRenderWindow();
-    // Inverted only now: the release above had to see the mode of the window it released.
     viewerState.fullscreenMode = !viewerState.fullscreenMode;
-    return CreateRenderWindow("Tavrin Hallway Walkthrough", kWidth, kHeight, kBitsPerPixel,
-                              viewerState.fullscreenMode);
+    return OpenRenderWindow("Tavrin Hallway Walkthrough");
 }
 
 enum class PassResult { Continue, EndLoop, WindowLost };
 
 // A pass that found no message: draw, Escape test, present, key rules, re-creation.
 PassResult RunIdlePass() {
-    if (viewerState.windowActive && !RenderHallwayFrame()) return PassResult::EndLoop;
+    if (viewerState.windowActive &&
+        !RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth, viewerState.lightsOn))
+        return PassResult::EndLoop;
     // Ends before presenting: the frame just drawn is never shown and no key acts.
     if (keyDown[VK_ESCAPE]) return PassResult::EndLoop;
     // Presented also while inactive: the key rules still run once per swap.
@@ -67,9 +76,7 @@ LoopEnd RunFrameLoop() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     AskForFullscreen();
     // A failed creation has shown its own box and released what it held.
-    if (!CreateRenderWindow("Velmora 2", kWidth, kHeight, kBitsPerPixel,
-                            viewerState.fullscreenMode))
-        return 0;
+    if (!OpenRenderWindow("Velmora 2")) return 0;
     const LoopEnd end = RunFrameLoop();
     if (end.windowHeld) DestroyRenderWindow();
     return end.exitCode;

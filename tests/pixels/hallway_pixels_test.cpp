@@ -27,7 +27,8 @@ protected:
     }
 
     Rgb Draw(int x, int y) {
-        EXPECT_TRUE(RenderHallwayFrame());
+        EXPECT_TRUE(RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth,
+                                       viewerState.lightsOn));
         return context_.At(x, y);
     }
 

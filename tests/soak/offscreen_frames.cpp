@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
         InitRenderState();
         for (int frame = 0; frame < frames; ++frame) {
             viewerState.lightsOn = frame >= frames / 2;
-            if (!RenderHallwayFrame()) Check(false, "frame " + std::to_string(frame) + " failed");
+            if (!RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth,
+                                    viewerState.lightsOn))
+                Check(false, "frame " + std::to_string(frame) + " failed");
         }
         glFinish();
 

@@ -86,7 +86,8 @@ protected:
 enum Axis { X = 0, Y = 1, Z = 2 };
 
 TEST_F(HallwayFrame, ThirteenGroupsWithTheirQuadsNormalsAndExtents) {
-    ASSERT_TRUE(RenderHallwayFrame());
+    ASSERT_TRUE(
+        RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth, viewerState.lightsOn));
     const std::vector<Group> g = Groups();
     ASSERT_EQ(g.size(), 13u);
 
@@ -131,7 +132,7 @@ TEST_F(HallwayFrame, ThirteenGroupsWithTheirQuadsNormalsAndExtents) {
 }
 
 TEST_F(HallwayFrame, SteppedCoordinatesAreStoredFloats) {
-    RenderHallwayFrame();
+    RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth, viewerState.lightsOn);
     const std::vector<Group> g = Groups();
 
     // Floor quad 3 of the first row: strip pattern from x = -0.79999995 over d = 0.1.
@@ -172,7 +173,7 @@ TEST_F(HallwayFrame, SteppedCoordinatesAreStoredFloats) {
 TEST_F(HallwayFrame, CameraClearLightingAndTextureStepsInOrder) {
     viewerState.cameraYaw = -6.0f;
     viewerState.cameraDepth = 1.0f;
-    RenderHallwayFrame();
+    RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth, viewerState.lightsOn);
     const auto& calls = gl_recorder::Calls();
     ASSERT_GE(calls.size(), 10u);
     const std::vector<GlCall> head(calls.begin(), calls.begin() + 10);
@@ -221,7 +222,7 @@ TEST_F(HallwayFrame, CameraClearLightingAndTextureStepsInOrder) {
 
     gl_recorder::Reset();
     viewerState.lightsOn = true;
-    RenderHallwayFrame();
+    RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth, viewerState.lightsOn);
     EXPECT_EQ(gl_recorder::Only({"glLightfv"}).size(), 16u);
     EXPECT_TRUE(gl_recorder::Only({"glDisable"}).size() == 1) << "only the opening panel's";
 }
@@ -229,7 +230,8 @@ TEST_F(HallwayFrame, CameraClearLightingAndTextureStepsInOrder) {
 TEST_F(HallwayFrame, ACameraOutsideTheHallwayIsDrawnUnclamped) {
     viewerState.cameraDepth = 12.5f;
     viewerState.cameraYaw = 725.0f;
-    EXPECT_TRUE(RenderHallwayFrame());
+    EXPECT_TRUE(
+        RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth, viewerState.lightsOn));
     EXPECT_EQ(gl_recorder::Only({"glRotatef"})[0].args[0], 725.0);
     EXPECT_EQ(gl_recorder::Only({"glTranslatef"})[0].args[2], 12.5);
     EXPECT_EQ(Groups().size(), 13u);

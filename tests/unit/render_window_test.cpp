@@ -107,7 +107,7 @@ TEST_F(RenderWindowTest, CreatesAndReleasesInOrder) {
                     "ShowWindow hwnd1 5", "SetForegroundWindow hwnd1", "SetFocus hwnd1"});
         EXPECT_EQ(fake_platform::Log(), creation);
         EXPECT_TRUE(fake_platform::Boxes().empty());
-        EXPECT_EQ(viewerState.fullscreenMode, c.fullscreen);
+        EXPECT_EQ(renderWindow.fullscreen, c.fullscreen);
 
         const fake_platform::WindowRecord& w = fake_platform::Windows().at(0);
         EXPECT_EQ(w.parent, nullptr);
@@ -137,7 +137,7 @@ TEST_F(RenderWindowTest, CreatesAndReleasesInOrder) {
         EXPECT_EQ(fake_platform::Log(),
                   Concat(c.fullscreen ? kDisplayRestore : Lines{}, kReleaseOfCompleteWindow));
         EXPECT_TRUE(fake_platform::Boxes().empty());
-        EXPECT_EQ(viewerState.fullscreenMode, c.fullscreen);  // read, never changed
+        EXPECT_EQ(renderWindow.fullscreen, c.fullscreen);  // kept, never changed
         ExpectNothingHeld();
     }
 }
@@ -242,7 +242,7 @@ TEST_F(RenderWindowTest, CreationFailures) {
             EXPECT_EQ(LogAfterFirst(c.failing ? c.failing : "SetFocus"), expected);
             ASSERT_EQ(fake_platform::Boxes().size(), 1u);
             EXPECT_EQ(fake_platform::Boxes()[0].owner, nullptr);
-            EXPECT_EQ(viewerState.fullscreenMode, fullscreen);
+            EXPECT_EQ(renderWindow.fullscreen, fullscreen);
             if (!classRegistered) renderWindow.instanceHandle = nullptr;  // nothing released
             ExpectNothingHeld();
         }
@@ -273,7 +273,7 @@ TEST_F(RenderWindowTest, RefusedDisplayModeOffersWindowedMode) {
         EXPECT_EQ(fake_platform::CursorDisplayCount(), 0);
         if (c.answer == IDYES) {
             ASSERT_TRUE(created);
-            EXPECT_FALSE(viewerState.fullscreenMode);
+            EXPECT_FALSE(renderWindow.fullscreen);
             const Lines after = LogAfterFirst("ChangeDisplaySettingsA");
             ASSERT_GE(after.size(), 3u);
             EXPECT_EQ(Lines(after.begin(), after.begin() + 3),
@@ -286,7 +286,7 @@ TEST_F(RenderWindowTest, RefusedDisplayModeOffersWindowedMode) {
             EXPECT_EQ(fake_platform::Log(), kReleaseOfCompleteWindow);
         } else {
             EXPECT_FALSE(created);
-            EXPECT_TRUE(viewerState.fullscreenMode);
+            EXPECT_TRUE(renderWindow.fullscreen);
             EXPECT_EQ(LogAfterFirst("ChangeDisplaySettingsA"),
                       (Lines{question, BoxLine("ERROR", "Program Will Now Close.", "0x10")}));
             // Nothing is released, the class included; no window was made.
@@ -339,7 +339,7 @@ TEST_F(RenderWindowTest, ReleaseFailures) {
 
 // A release with nothing held still tries the class, as it never tests the instance.
 TEST_F(RenderWindowTest, ReleaseWithNothingHeldStillUnregistersTheClass) {
-    viewerState.fullscreenMode = false;
+    renderWindow.fullscreen = false;
     DestroyRenderWindow();
     EXPECT_EQ(fake_platform::Log(),
               (Lines{"UnregisterClassA OpenGL",

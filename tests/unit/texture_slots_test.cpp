@@ -88,7 +88,8 @@ TEST_F(TextureSlots, EachGroupShowsTheBitmapLoadedJustBeforeIt) {
         SCOPED_TRACE(night ? "night" : "day");
         viewerState.lightsOn = night;
         gl_recorder::Reset();
-        ASSERT_TRUE(RenderHallwayFrame());
+        ASSERT_TRUE(RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth,
+                                       viewerState.lightsOn));
         const std::vector<DrawnWith> batches = BatchTextures();
         ASSERT_EQ(batches.size(), 13u);
         const int pictureOfGroup[13] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, -1, night ? 4 : 3};
@@ -126,7 +127,7 @@ TEST_F(TextureSlots, ASlotNeverOwnsMoreThanOneTextureObject) {
     for (int frame = 0; frame < 50; ++frame) {
         viewerState.lightsOn = frame % 2;
         gl_recorder::Reset();
-        RenderHallwayFrame();
+        RenderHallwayFrame(viewerState.cameraYaw, viewerState.cameraDepth, viewerState.lightsOn);
         for (const GlCall& c : gl_recorder::Calls()) {
             if (c.name == "glGenTextures") {
                 EXPECT_TRUE(live.insert(c.args[1]).second);
