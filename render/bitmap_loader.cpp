@@ -30,15 +30,8 @@ std::string MessageFor(BitmapFailure failure, const char* path) {
     return text;
 }
 
-// The file's bytes. The frame loads six bitmaps every frame, so the buffer is kept from
-// one load to the next and only grows; one that grew past kKeptBytes for an unusually
-// large file is given back after that load.
-struct FileBuffer {
-    uint8_t* block = nullptr;  // as allocated
-    size_t allocated = 0;
-    uint8_t* bytes = nullptr;  // the file's first byte, inside block
-};
-FileBuffer fileBuffer;
+// The file buffer only grows; one that grew past kKeptBytes for an unusually large
+// file is given back after that load.
 constexpr size_t kKeptBytes = size_t(64) << 20;
 
 // The kernel's copy into the buffer runs at full speed only into a cache line's start,
@@ -53,18 +46,19 @@ constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 constexpr uint64_t kOneReadBytes = 256 << 10;
 
 void ReleaseLargeBuffer() {
-    if (fileBuffer.allocated <= kKeptBytes) return;
-    std::free(fileBuffer.block);
-    fileBuffer = FileBuffer{};
+    if (loaderState.file.allocated <= kKeptBytes) return;
+    std::free(loaderState.file.block);
+    loaderState.file = KeptBuffer{};
 }
 
-// Makes fileBuffer hold at least wanted bytes with byte `lined` of the file on a cache
+// Makes the file buffer hold at least wanted bytes with byte `lined` of the file on a cache
 // line, its first kept bytes unchanged.
 bool ReserveFileBuffer(size_t wanted, size_t lined, size_t kept) {
     // A 32-bit size_t holds a file of up to 4 GiB, but not its line of room as well.
     if (wanted > SIZE_MAX - kLine) return false;
-    uint8_t* block = fileBuffer.block;
-    size_t allocated = fileBuffer.allocated;
+    KeptBuffer& buffer = loaderState.file;
+    uint8_t* block = buffer.block;
+    size_t allocated = buffer.allocated;
     if (wanted + kLine > allocated) {
         allocated = wanted + kLine;
         block = static_cast<uint8_t*>(std::malloc(allocated));
@@ -72,16 +66,16 @@ bool ReserveFileBuffer(size_t wanted, size_t lined, size_t kept) {
     }
     const size_t pad = (kLine - (reinterpret_cast<uintptr_t>(block) + lined) % kLine) % kLine;
     uint8_t* bytes = block + pad;
-    if (kept && bytes != fileBuffer.bytes) std::memmove(bytes, fileBuffer.bytes, kept);
-    if (block != fileBuffer.block) std::free(fileBuffer.block);
-    fileBuffer = FileBuffer{block, allocated, bytes};
+    if (kept && bytes != buffer.bytes) std::memmove(bytes, buffer.bytes, kept);
+    if (block != buffer.block) std::free(buffer.block);
+    buffer = KeptBuffer{block, allocated, bytes};
     return true;
 }
 
 // One read of a file: what it held, and how it looked at its open and after the read.
 struct FileRead {
     BitmapFailure failure = BitmapFailure::None;
-    size_t size = 0;  // bytes in fileBuffer
+    size_t size = 0;  // bytes in the file buffer
     PictureStamp atOpen, atEnd;
     bool cutShort = false;  // fewer bytes came than the file held at its open
     bool shortOfHeaders = false;
@@ -104,9 +98,9 @@ void ReadBitmapFile(const PictureFile& file, int32_t largestSide, FileRead* read
         read->failure = BitmapFailure::OutOfMemory;
         return;
     }
-    size_t got = ReadPictureFile(file, fileBuffer.bytes, first);
+    size_t got = ReadPictureFile(file, loaderState.file.bytes, first);
     const BitmapExtent extent =
-        MeasureBitmap(fileBuffer.bytes, got < head ? got : head, largestSide);
+        MeasureBitmap(loaderState.file.bytes, got < head ? got : head, largestSide);
     read->shortOfHeaders = fileSize < extent.needed;
     // A file shorter than its headers say is refused from them alone; a longer one is
     // read no further than the decoder can use.
@@ -117,7 +111,7 @@ void ReadBitmapFile(const PictureFile& file, int32_t largestSide, FileRead* read
             read->failure = BitmapFailure::OutOfMemory;
             return;
         }
-        got += ReadPictureFile(file, fileBuffer.bytes + got, wanted - got);
+        got += ReadPictureFile(file, loaderState.file.bytes + got, wanted - got);
     }
     read->size = got < wanted ? got : wanted;
     // Never more is wanted than the file held at its open, so a read that ends sooner
@@ -127,41 +121,37 @@ void ReadBitmapFile(const PictureFile& file, int32_t largestSide, FileRead* read
     if (got < wanted || got == 0) read->failure = BitmapFailure::OpenFailed;
 }
 
-// Paths whose failure has been shown since their last successful load. The file is
-// read again on every call all the same, so a repaired file shows at once; only the
-// box is held back, which would otherwise come back six times a frame and keep the
-// user from ever reaching the window.
-std::vector<std::string> shownFailures;
-
+// A failure is shown once until the path's next successful load. The file is read
+// again on every call all the same, so a repaired file shows at once; only the box is
+// held back, which would otherwise come back six times a frame and keep the user from
+// ever reaching the window.
 bool FailureAlreadyShown(const char* path) {
-    for (const std::string& shown : shownFailures)
+    for (const std::string& shown : loaderState.shownFailures)
         if (shown == path) return true;
     return false;
 }
 
 void ForgetFailure(const char* path) {
-    for (size_t i = 0; i < shownFailures.size(); ++i)
-        if (shownFailures[i] == path) {
-            shownFailures.erase(shownFailures.begin() + std::ptrdiff_t(i));
+    std::vector<std::string>& shown = loaderState.shownFailures;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] == path) {
+            shown.erase(shown.begin() + std::ptrdiff_t(i));
             return;
         }
 }
 
-// The files short of their headers that the loader has been watching, by path, until
-// their next successful load.
-std::vector<std::pair<std::string, ShortFileSeen>> shortFiles;
-
 ShortFileSeen* ShortFileAt(const char* path) {
-    for (auto& entry : shortFiles)
+    for (auto& entry : loaderState.shortFiles)
         if (entry.first == path) return &entry.second;
-    shortFiles.emplace_back(path, ShortFileSeen{});
-    return &shortFiles.back().second;
+    loaderState.shortFiles.emplace_back(path, ShortFileSeen{});
+    return &loaderState.shortFiles.back().second;
 }
 
 void ForgetShortFile(const char* path) {
-    for (size_t i = 0; i < shortFiles.size(); ++i)
-        if (shortFiles[i].first == path) {
-            shortFiles.erase(shortFiles.begin() + std::ptrdiff_t(i));
+    auto& watched = loaderState.shortFiles;
+    for (size_t i = 0; i < watched.size(); ++i)
+        if (watched[i].first == path) {
+            watched.erase(watched.begin() + std::ptrdiff_t(i));
             return;
         }
 }
@@ -173,13 +163,20 @@ bool SameStamp(const PictureStamp& a, const PictureStamp& b) {
 
 void ReportFailure(BitmapFailure failure, const char* path) {
     if (FailureAlreadyShown(path)) return;
-    shownFailures.emplace_back(path);
+    loaderState.shownFailures.emplace_back(path);
     MessageBoxA(GetFocus(), MessageFor(failure, path).c_str(), "Error", MB_OK);
 }
 
 }  // namespace
 
 int64_t (*pictureClock)() = PictureClockNow;
+
+LoaderState loaderState;
+
+void ResetLoaderState() {
+    std::free(loaderState.file.block);
+    loaderState = LoaderState{};
+}
 
 bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool cutShort,
                       bool shortOfHeaders, int64_t now, ShortFileSeen* seen) {
@@ -200,7 +197,7 @@ LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLar
     LoadedImage* image = nullptr;
     BitmapFailure failure = read.failure;
     if (failure == BitmapFailure::None)
-        failure = DecodeBitmap(fileBuffer.bytes, read.size, largestSide, &image);
+        failure = DecodeBitmap(loaderState.file.bytes, read.size, largestSide, &image);
     ReleaseLargeBuffer();
     if (failure == BitmapFailure::TooLarge && tooLarge) *tooLarge = true;
     if (failure == BitmapFailure::None || failure == BitmapFailure::TooLarge) {
@@ -208,8 +205,8 @@ LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLar
         // changed meanwhile: the next frame reads it again. Only failures need the
         // second look, which six loads a frame would otherwise pay for.
         ClosePictureFile(&file);
-        if (!shownFailures.empty()) ForgetFailure(path);
-        if (!shortFiles.empty()) ForgetShortFile(path);
+        if (!loaderState.shownFailures.empty()) ForgetFailure(path);
+        if (!loaderState.shortFiles.empty()) ForgetShortFile(path);
         return image;
     }
     // Caught while being written: silent, and read again on the next frame. The clock is

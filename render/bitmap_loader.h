@@ -2,7 +2,11 @@
 // the decoder (render/bitmap_decode.h), and tells the user when a file is damaged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "render/bitmap_decode.h"
 #include "window/files/picture_file.h"
@@ -41,3 +45,30 @@ bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, boo
 
 // The clock the settle time is counted on: PictureClockNow, or a test's own.
 extern int64_t (*pictureClock)();
+
+// A buffer the loader keeps from one load to the next: the frame loads six bitmaps
+// every frame, and a buffer given back each time would be faulted in again each time.
+struct KeptBuffer {
+    uint8_t* block = nullptr;  // as allocated
+    size_t allocated = 0;
+    uint8_t* bytes = nullptr;  // where its contents start, inside block
+};
+
+// Everything the loader keeps between loads, in one record: what a fresh process has
+// is what ResetLoaderState gives back.
+struct LoaderState {
+    KeptBuffer file;  // the file's bytes
+    // Paths whose failure has been shown since their last successful load.
+    std::vector<std::string> shownFailures;
+    // The files short of their headers being watched, by path, until their next
+    // successful load.
+    std::vector<std::pair<std::string, ShortFileSeen>> shortFiles;
+    // The current context's largest texture width and height (ReadTextureLimit).
+    int32_t largestTextureSide = 0;
+};
+
+extern LoaderState loaderState;
+
+// Gives back the loader's buffers and forgets what it has seen: the loader as at
+// process start.
+void ResetLoaderState();

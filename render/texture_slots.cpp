@@ -13,9 +13,6 @@ namespace {
 // Internal format 3: three colour components, as OpenGL 1.0 spelled it.
 constexpr GLint kRgbComponents = 3;
 
-// The current context's largest texture width and height (ReadTextureLimit).
-GLint largestTextureSide = 0;
-
 void UploadImage(const LoadedImage& image) {
     // Rows are packed; only a width that is not a multiple of 4 needs byte alignment,
     // and the context's default of 4 is put back for everything else.
@@ -30,7 +27,11 @@ void UploadImage(const LoadedImage& image) {
 
 // NOTE: an image past the limit is never handed to OpenGL: Mesa's llvmpipe refuses some
 // such sizes and aborts the process on others (33,554,432 x 1 among them).
-void ReadTextureLimit() { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTextureSide); }
+void ReadTextureLimit() {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    loaderState.largestTextureSide = largest;
+}
 
 bool LoadSlotTexture(const char* path, int slot) {
     // A file that cannot be opened is silent: the slot keeps whatever it last showed.
@@ -39,7 +40,7 @@ bool LoadSlotTexture(const char* path, int slot) {
     // The loader turns a picture past the limit away from its header, before it costs
     // what no texture of this context could show.
     bool tooLarge = false;
-    LoadedImage* image = LoadBitmapImage(path, largestTextureSide, &tooLarge);
+    LoadedImage* image = LoadBitmapImage(path, loaderState.largestTextureSide, &tooLarge);
     std::fclose(probe);
     if (!image && !tooLarge) return false;
 

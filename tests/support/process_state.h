@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "render/bitmap_loader.h"
 #include "render/hallway_frame.h"
 #include "render/render_state.h"
 #include "render/texture_slots.h"
@@ -21,6 +22,7 @@ inline void ResetProcessRecords() {
     renderDefaultsInitializer = InitRenderState;
     // A fresh context has none of the names the slots hold.
     std::memset(textureSlots, 0, sizeof textureSlots);
+    ResetLoaderState();
     frameTextureStep = ViewerTextureStep;
     fake_platform::Reset();
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,7 +9,9 @@
 
 #include "render/bitmap_loader.h"
 #include "support/fake_platform.h"
+#include "support/process_state.h"
 #include "support/settle_clock.h"
+#include "support/work_dir.h"
 #include "tools/bmp_writer.h"
 
 namespace {
@@ -56,24 +57,12 @@ struct Result {
 
 class BitmapLoader : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fake_platform::Reset();
-        static int serial = 0;
-        // A directory of its own per test: the loader remembers failures by path.
-        dir_ = fs::temp_directory_path() /
-               ("bitmap_loader_test_" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
-                std::to_string(++serial));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-        fake_platform::Reset();
-    }
+    // Every test uses the same relative paths: what the loader saw of a path in one
+    // test must be gone in the next.
+    void SetUp() override { ResetProcessRecords(); }
+    void TearDown() override { ResetProcessRecords(); }
 
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::string path = (dir_ / name).string();
+    static std::string Write(const std::string& path, const std::vector<uint8_t>& bytes) {
         EXPECT_TRUE(bmp_writer::WriteFile(path, bytes)) << path;
         return path;
     }
@@ -108,7 +97,7 @@ protected:
         return texts;
     }
 
-    fs::path dir_;
+    ScopedWorkDir dir_;
     ScopedSettleClock clock_;
 };
 
@@ -520,8 +509,9 @@ TEST_F(BitmapLoader, DamagedFilesGiveOneBoxWithTheirText) {
 // The open test let these through a moment before, so they are being replaced: the next
 // frame reads them again.
 TEST_F(BitmapLoader, PathsThatAreNotRegularFilesAreSilent) {
-    EXPECT_FALSE(Load((dir_ / "missing.bmp").string()).loaded);
-    EXPECT_FALSE(Load(dir_.string()).loaded);
+    fs::create_directory("folder");
+    EXPECT_FALSE(Load("missing.bmp").loaded);
+    EXPECT_FALSE(Load("folder").loaded);
     EXPECT_TRUE(fake_platform::Boxes().empty());
 }
 
@@ -751,10 +741,10 @@ TEST_F(BitmapLoader, BoxIsOwnedByTheFocusWindowAndCaptionedError) {
 // The stored paths use '\'; the file opens on any platform, and the box shows the path
 // exactly as it was passed.
 TEST_F(BitmapLoader, BackslashPathOpensAndIsShownAsPassed) {
-    fs::create_directories(dir_ / "pic");
+    fs::create_directories("pic");
     Write("pic/good.bmp", Good24());
     Write("pic/empty.bmp", {});
-    const std::string base = dir_.string() + "\\pic\\";
+    const std::string base = "pic\\";
     EXPECT_TRUE(Load(base + "good.bmp").loaded);
     EXPECT_FALSE(Load(base + "empty.bmp").loaded);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{OpenFailedText(base + "empty.bmp")});

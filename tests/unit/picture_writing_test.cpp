@@ -18,6 +18,7 @@
 #include "support/gl/gl_recorder.h"
 #include "support/process_state.h"
 #include "support/settle_clock.h"
+#include "support/work_dir.h"
 #include "tools/bmp_writer.h"
 
 namespace {
@@ -178,21 +179,8 @@ TEST(BeingWritten, HowFarTheHeadersSayTheFileReaches) {
 
 class PictureWriting : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetProcessState();
-        static int serial = 0;
-        dir_ = fs::temp_directory_path() /
-               ("picture_writing_test_" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
-                std::to_string(++serial));
-        fs::create_directories(dir_);
-        path_ = (dir_ / "try.bmp").string();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-        ResetProcessState();
-    }
+    void SetUp() override { ResetProcessState(); }
+    void TearDown() override { ResetProcessState(); }
 
     void Put(const std::vector<uint8_t>& bytes) {
         ASSERT_TRUE(bmp_writer::WriteFile(path_, bytes));
@@ -210,8 +198,8 @@ protected:
         return texts;
     }
 
-    fs::path dir_;
-    std::string path_;
+    ScopedWorkDir dir_;
+    const std::string path_ = "try.bmp";  // the same in every test
     ScopedSettleClock clock_;
 };
 
@@ -291,6 +279,7 @@ TEST_F(PictureWriting, ANamedPipeIsAFileThatCannotBeOpened) {
 #ifdef _WIN32
     GTEST_SKIP() << "no named pipes in a Windows folder";
 #else
+    ReadTextureLimit();  // as a new context does
     Put(Picture(4, 4));
     ASSERT_TRUE(LoadSlotTexture(path_.c_str(), FloorSlot));
     const uint32_t name = textureSlots[FloorSlot];
