@@ -9,7 +9,7 @@ target_link_libraries(hallway_gl_stream PRIVATE hallway_viewer hallway_web)
 target_link_options(hallway_gl_stream PRIVATE ${web_link_options}
   "-sEXPORTED_FUNCTIONS=['_main','_RecordedGlCalls']" "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']")
 set_target_properties(hallway_gl_stream PROPERTIES SUFFIX ".js" OUTPUT_NAME hallway
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/gl-stream LINK_DEPENDS ${web_library})
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/gl-stream LINK_DEPENDS "${web_library}")
 hallway_web_page(${CMAKE_BINARY_DIR}/gl-stream)
 
 # contract/: the Win32 contract table (tests/contract) on the web layer, with Debian's
@@ -27,6 +27,6 @@ target_include_directories(contract_web PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(contract_web PRIVATE hallway_web gtest)
 target_link_options(contract_web PRIVATE ${web_layer_options})
 set_target_properties(contract_web PROPERTIES SUFFIX ".js" OUTPUT_NAME contract
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/contract LINK_DEPENDS ${web_library})
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/contract LINK_DEPENDS "${web_library}")
 configure_file(${PROJECT_SOURCE_DIR}/tests/contract/web_contract.html ${CMAKE_BINARY_DIR}/contract/index.html
   COPYONLY)

@@ -4,6 +4,7 @@
 // NOTE: a canvas has one WebGL context for its whole life, and that context draws only
 // into its own canvas. A window therefore carries at most one rendering context at a time,
 // and a context is made current only with the DC of the window it was made for.
+#include "window/web/gl/webgl.h"
 #include "window/web/layer.h"
 #include "window/web/page.h"
 

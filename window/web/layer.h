@@ -14,11 +14,14 @@
 //   boxes.cpp     MessageBoxA (MB_OK and MB_YESNO as the page's dialogs, in the core's
 //                 modal loop)
 //   main.cpp      main, which calls WinMain and tells the page the program ended
-//   page.h        the calls into the page's library, library.js (the DOM windows,
-//                 WebGL, the dialogs, the Fullscreen API, the browser's event loop);
-//                 the page itself is index.html with its own scripts (page.js,
-//                 pictures.js), manifest and service worker
-//   gl/           the OpenGL 1.1 subset the viewer calls, on WebGL 2 or 1 (gl/gl.h)
+//   page.h        the calls into the page's libraries, one a concern: the events and
+//                 the browser's event loop (page_events.js), the DOM windows
+//                 (page_windows.js), the keys (page_keys.js), the dialogs
+//                 (page_dialogs.js), the Fullscreen API (page_fullscreen.js); the page
+//                 itself is index.html with its own scripts (page.js, pictures.js),
+//                 manifest and service worker
+//   gl/           the OpenGL 1.1 subset the viewer calls, its fixed contexts (gl/gl.h),
+//                 on WebGL 2 or 1 through its own library (gl/webgl.h, gl/webgl.js)
 //
 // What it leaves out, beside what platform.h lists: the windows' positions (the page
 // puts every window at its corner), raising (a page window has no stacking the program

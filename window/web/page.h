@@ -1,5 +1,7 @@
-// The page's side of the web layer (window/web/library.js): the DOM windows, their
-// WebGL contexts, the page's dialogs, the Fullscreen API and the browser's event loop.
+// The page's side of the web layer, one library a concern: the page's events and the
+// browser's event loop (page_events.js), the DOM windows (page_windows.js), the keys
+// (page_keys.js), the dialogs (page_dialogs.js) and the Fullscreen API
+// (page_fullscreen.js). The WebGL contexts are the GL subset's (gl/webgl.h).
 // Strings are UTF-8; handles are the layer's own numbers.
 #pragma once
 
@@ -11,26 +13,6 @@ extern "C" {
 void web_window_create(uint32_t window, const char* title, int popup, int width, int height);
 void web_window_show(uint32_t window, int visible);
 void web_window_destroy(uint32_t window);
-
-// A WebGL 2 context (WebGL 1 where the browser has no 2) on the window's canvas: its page
-// number, or 0 when none can be made.
-int web_gl_context_create(uint32_t window);
-void web_gl_context_delete(int page);
-void web_gl_make_current(int page);
-// The largest texture width and height the context takes (WebGL's MAX_TEXTURE_SIZE).
-int web_gl_max_texture_size(int page);
-// 1 when the context takes textures of any size with every wrap mode (WebGL 2), 0 when
-// it takes only sides that are powers of two (WebGL 1).
-int web_gl_context_any_size(int page);
-void web_gl_viewport(int x, int y, int width, int height);
-void web_gl_clear(int colour, int depth, const float* rgba, float clearDepth);
-int web_gl_texture_create(void);
-void web_gl_texture_delete(int texture);
-void web_gl_texture_image(int texture, int width, int height, int format, const void* pixels,
-                          int alignment);
-void web_gl_texture_filters(int texture, int minFilter, int magFilter, int wrapS, int wrapT);
-// Triangles of vertices laid out as web_gl's FixedContext::drawn.
-void web_gl_draw(const float* vertices, int count, int texture, int depthTest, int depthFunc);
 
 // Gives the browser control until the next animation frame: the canvas is presented.
 void web_wait_frame(void);

@@ -2,6 +2,7 @@
 // window calls (the core sends the messages).
 #include <algorithm>
 
+#include "window/web/gl/webgl.h"
 #include "window/web/layer.h"
 #include "window/web/page.h"
 #include "window/win32_core/frame_metrics.h"

@@ -1,7 +1,7 @@
 // The fixed-function contexts of the web layer's OpenGL subset: made, made current and
 // deleted with the layer's rendering contexts, each starting from OpenGL's initial state.
 #include "window/web/gl/state.h"
-#include "window/web/page.h"
+#include "window/web/gl/webgl.h"
 
 namespace web_gl {
 namespace {

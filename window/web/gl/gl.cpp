@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "window/web/gl/state.h"
-#include "window/web/page.h"
+#include "window/web/gl/webgl.h"
 
 namespace web_gl {
 namespace {
