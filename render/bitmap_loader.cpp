@@ -121,21 +121,24 @@ void ReadBitmapFile(const PictureFile& file, int32_t largestSide, FileRead* read
     if (got < wanted || got == 0) read->failure = BitmapFailure::OpenFailed;
 }
 
-// A failure is shown once until the path's next successful load. The file is read
-// again on every call all the same, so a repaired file shows at once; only the box is
-// held back, which would otherwise come back six times a frame and keep the user from
-// ever reaching the window.
-bool FailureAlreadyShown(const char* path) {
-    for (const std::string& shown : loaderState.shownFailures)
-        if (shown == path) return true;
-    return false;
+// A failure is shown once until the path's next successful load in a later frame than
+// its last failure. The file is read again on every call all the same, so a repaired
+// file shows at once; only the box is held back, which would otherwise come back six
+// times a frame and keep the user from ever reaching the window. The frame loads each
+// wall picture twice, and a file whose two reads differ (damaged, then whole) would
+// otherwise bring its box after every OK.
+ShownFailure* ShownFailureOf(const char* path) {
+    for (ShownFailure& shown : loaderState.shownFailures)
+        if (shown.path == path) return &shown;
+    return nullptr;
 }
 
 void ForgetFailure(const char* path) {
-    std::vector<std::string>& shown = loaderState.shownFailures;
+    std::vector<ShownFailure>& shown = loaderState.shownFailures;
     for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i] == path) {
-            shown.erase(shown.begin() + std::ptrdiff_t(i));
+        if (shown[i].path == path) {
+            if (shown[i].lastFailedFrame != loaderState.frame)
+                shown.erase(shown.begin() + std::ptrdiff_t(i));
             return;
         }
 }
@@ -162,12 +165,17 @@ bool SameStamp(const PictureStamp& a, const PictureStamp& b) {
 }
 
 void ReportFailure(BitmapFailure failure, const char* path) {
-    if (FailureAlreadyShown(path)) return;
-    loaderState.shownFailures.emplace_back(path);
+    if (ShownFailure* shown = ShownFailureOf(path)) {
+        shown->lastFailedFrame = loaderState.frame;
+        return;
+    }
+    loaderState.shownFailures.push_back({path, loaderState.frame});
     MessageBoxA(GetFocus(), MessageFor(failure, path).c_str(), "Error", MB_OK);
 }
 
 }  // namespace
+
+void BeginPictureFrame() { ++loaderState.frame; }
 
 int64_t (*pictureClock)() = PictureClockNow;
 

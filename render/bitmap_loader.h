@@ -17,6 +17,10 @@
 // *tooLarge is set, when given): not damage, only more than the caller can use.
 LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLarge);
 
+// Starts a frame's loads: a failure already shown is shown again only after a success
+// in a later frame than its last failure.
+void BeginPictureFrame();
+
 // How long a file shorter than its headers say must be seen unchanged (the same size,
 // time and file) on the viewer's own clock before it counts as damaged rather than
 // being written. A writer that truncates and then writes was seen to hold a file still
@@ -54,12 +58,19 @@ struct KeptBuffer {
     uint8_t* bytes = nullptr;  // where its contents start, inside block
 };
 
+// A path whose failure has been shown, and the frame of its last failure.
+struct ShownFailure {
+    std::string path;
+    uint64_t lastFailedFrame;
+};
+
 // Everything the loader keeps between loads, in one record: what a fresh process has
 // is what ResetLoaderState gives back.
 struct LoaderState {
     KeptBuffer file;  // the file's bytes
     // Paths whose failure has been shown since their last successful load.
-    std::vector<std::string> shownFailures;
+    std::vector<ShownFailure> shownFailures;
+    uint64_t frame = 0;  // counted by BeginPictureFrame
     // The files short of their headers being watched, by path, until their next
     // successful load.
     std::vector<std::pair<std::string, ShortFileSeen>> shortFiles;

@@ -1,5 +1,6 @@
 #include "render/hallway_frame.h"
 
+#include "render/bitmap_loader.h"
 #include "render/gl.h"
 #include "render/lighting_rig.h"
 #include "render/texture_slots.h"
@@ -110,6 +111,7 @@ uint32_t ViewerTextureStep(const char* path, int slot) {
 TextureStepFunction frameTextureStep = ViewerTextureStep;
 
 bool RenderHallwayFrame(float cameraYaw, float cameraDepth, bool lightsOn) {
+    BeginPictureFrame();
     glLoadIdentity();
     glRotatef(cameraYaw, 0.0f, 1.0f, 0.0f);
     glTranslatef(0.0f, 0.0f, cameraDepth);

@@ -67,11 +67,12 @@ protected:
         return path;
     }
 
-    // A failed load is looked at again once the file has held still for the settle
-    // time, as the frames of a user who waits do: a file short of its headers is
-    // reported only then.
+    // A frame's load. A failed one is looked at again once the file has held still for
+    // the settle time, as the frames of a user who waits do: a file short of its headers
+    // is reported only then.
     static Result Load(const std::string& path) {
         Result r;
+        BeginPictureFrame();
         LoadedImage* image = LoadBitmapImage(path.c_str(), INT32_MAX, nullptr);
         if (!image) {
             LetSettle();
@@ -775,6 +776,30 @@ TEST_F(BitmapLoader, FailureIsShownOnceUntilTheFileLoadsAgain) {
     EXPECT_FALSE(Load(path).loaded);
     EXPECT_FALSE(Load(path).loaded);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kConversion, kUnknown, kUnknown}));
+}
+
+// The frame loads wall.bmp twice: a file whose content differs between the two reads
+// (damaged, then whole) must not bring its box back after every OK. A success in a
+// later frame shows the next fault again.
+TEST_F(BitmapLoader, AFileWhoseTwoReadsInAFrameDifferIsShownOnce) {
+    const std::string path = Write("alternating.bmp", Good24());
+    auto loads = [&path] {
+        LoadedImage* image = LoadBitmapImage(path.c_str(), INT32_MAX, nullptr);
+        FreeLoadedImage(image);
+        return image != nullptr;
+    };
+    for (int frame = 0; frame < 4; ++frame) {
+        BeginPictureFrame();
+        Write("alternating.bmp", HeaderOfSize(124));
+        EXPECT_FALSE(loads());
+        Write("alternating.bmp", Good24());
+        EXPECT_TRUE(loads());
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kUnknown});
+    EXPECT_TRUE(Load(path).loaded);
+    Write("alternating.bmp", HeaderOfSize(124));
+    EXPECT_FALSE(Load(path).loaded);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kUnknown, kUnknown}));
 }
 
 }  // namespace

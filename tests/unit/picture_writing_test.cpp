@@ -186,7 +186,9 @@ protected:
         ASSERT_TRUE(bmp_writer::WriteFile(path_, bytes));
     }
 
+    // A frame's load.
     bool Load() {
+        BeginPictureFrame();
         LoadedImage* image = LoadBitmapImage(path_.c_str(), INT32_MAX, nullptr);
         FreeLoadedImage(image);
         return image != nullptr;
