@@ -177,6 +177,10 @@ void ReportFailure(BitmapFailure failure, const char* path) {
 
 void BeginPictureFrame() { ++loaderState.frame; }
 
+void ReportPictureWithoutResources(const char* path) {
+    ReportFailure(BitmapFailure::OutOfMemory, path);
+}
+
 int64_t (*pictureClock)() = PictureClockNow;
 
 LoaderState loaderState;
@@ -200,7 +204,11 @@ LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLar
     // a regular file, is being replaced, and the next frame reads it again.
     PictureFile file;
     FileRead read;
-    if (!OpenPictureFile(path, &file, &read.atOpen)) return nullptr;
+    OpenFailure openFailure = OpenFailure::NoFile;
+    if (!OpenPictureFile(path, &file, &read.atOpen, &openFailure)) {
+        if (openFailure == OpenFailure::NoResources) ReportPictureWithoutResources(path);
+        return nullptr;
+    }
     ReadBitmapFile(file, largestSide, &read);
     LoadedImage* image = nullptr;
     BitmapFailure failure = read.failure;

@@ -12,7 +12,8 @@
 #include "window/files/picture_file.h"
 
 // A new image (free it with FreeLoadedImage), or null: after telling the user why in an
-// "Error" box, or silently when the file is not there, not a regular file, being
+// "Error" box (also when the system had no descriptor or memory to open it), or
+// silently when the file is not there, not a regular file, being
 // written (FileBeingWritten), or a picture wider or taller than largestSide (then
 // *tooLarge is set, when given): not damage, only more than the caller can use.
 LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLarge);
@@ -20,6 +21,11 @@ LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLar
 // Starts a frame's loads: a failure already shown is shown again only after a success
 // in a later frame than its last failure.
 void BeginPictureFrame();
+
+// Tells the user, in the loader's "Out of memory." box and once as for any failure of
+// the file, that the picture at path could not be opened for want of descriptors or
+// memory: unlike a missing file, that is a failure, not a picture taken away.
+void ReportPictureWithoutResources(const char* path);
 
 // How long a file shorter than its headers say must be seen unchanged (the same size,
 // time and file) on the viewer's own clock before it counts as damaged rather than

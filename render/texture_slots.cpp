@@ -34,9 +34,14 @@ void ReadTextureLimit() {
 }
 
 bool LoadSlotTexture(const char* path, int slot) {
-    // A file that cannot be opened is silent: the slot keeps whatever it last showed.
-    FILE* probe = OpenPictureStream(path);
-    if (!probe) return false;
+    // A file that is not there is silent: the slot keeps whatever it last showed. One
+    // the system had no descriptor or memory to open is a failure the user is told of.
+    OpenFailure failure = OpenFailure::NoFile;
+    FILE* probe = OpenPictureStream(path, &failure);
+    if (!probe) {
+        if (failure == OpenFailure::NoResources) ReportPictureWithoutResources(path);
+        return false;
+    }
     // The loader turns a picture past the limit away from its header, before it costs
     // what no texture of this context could show.
     bool tooLarge = false;

@@ -5,6 +5,13 @@
 #include <map>
 #include <set>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include "render/bitmap_loader.h"
 #include "render/gl.h"
 #include "render/hallway_frame.h"
 #include "render/texture_slots.h"
@@ -264,6 +271,77 @@ TEST_F(TextureSlots, APicturePastTheContextsLimitIsNeverHandedToOpenGl) {
         EXPECT_EQ(gl_recorder::Calls(), expected);
     }
     EXPECT_TRUE(fake_platform::Boxes().empty());
+}
+
+#ifndef _WIN32
+// Lowers the soft limit of descriptors so that at most `spare` more files open (every
+// descriptor below the lowest free one is taken); puts it back when it goes.
+class ScopedDescriptorLimit {
+public:
+    explicit ScopedDescriptorLimit(int spare) {
+        getrlimit(RLIMIT_NOFILE, &old_);
+        const int lowestFree = open("/dev/null", O_RDONLY);
+        close(lowestFree);
+        rlimit lowered = old_;
+        lowered.rlim_cur = rlim_t(lowestFree + spare);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~ScopedDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &old_); }
+
+private:
+    rlimit old_;
+};
+#endif
+
+// With no descriptor left (`ulimit -n` set low) a picture that is there cannot be
+// opened: unlike a missing one, that is told, once per picture, with the loader's
+// text for a resource it could not get; the slot keeps what it had.
+TEST_F(TextureSlots, APictureWithoutADescriptorToOpenItIsToldOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no descriptor limit to lower";
+#else
+    struct Case {
+        const char* name;
+        int spare;  // descriptors left: none for the open test, or one for it alone
+    };
+    const Case cases[] = {{"the open test", 0}, {"the loader's own open", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        PutAllSolid();
+        // Two pictures, each loaded as a frame would, twice. Loaded once first: a mark
+        // of an earlier failure of these paths goes with a success in a new frame.
+        const char* const paths[] = {"pic\\try.bmp", "pic\\wall.bmp"};
+        const int slots[] = {FloorSlot, WallSlot};
+        BeginPictureFrame();
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(LoadSlotTexture(paths[i], slots[i]));
+        const uint32_t name = textureSlots[FloorSlot];
+        gl_recorder::Reset();
+        {
+            ScopedDescriptorLimit limit(c.spare);
+            for (int frame = 0; frame < 2; ++frame) {
+                BeginPictureFrame();
+                for (int i = 0; i < 2; ++i) EXPECT_FALSE(LoadSlotTexture(paths[i], slots[i]));
+            }
+        }
+        EXPECT_TRUE(gl_recorder::Calls().empty());
+        EXPECT_EQ(textureSlots[FloorSlot], name);
+        ASSERT_EQ(fake_platform::Boxes().size(), 2u);
+        for (const fake_platform::Box& box : fake_platform::Boxes()) {
+            EXPECT_EQ(box.text, "Out of memory.");
+            EXPECT_EQ(box.caption, "Error");
+        }
+        // Descriptors back: loaded at once, and no box for it.
+        BeginPictureFrame();
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(LoadSlotTexture(paths[i], slots[i]));
+        EXPECT_EQ(fake_platform::Boxes().size(), 2u);
+    }
+    // A missing picture stays silent with descriptors to spare.
+    fake_platform::Reset();
+    std::remove("pic/rightwall.bmp");
+    EXPECT_FALSE(LoadSlotTexture("pic\\rightwall.bmp", WallSlot));
+    EXPECT_TRUE(fake_platform::Boxes().empty());
+#endif
 }
 
 }  // namespace

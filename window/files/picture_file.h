@@ -26,13 +26,19 @@ struct PictureStamp {
     uint64_t index = 0;
 };
 
+// Why an open failed: nothing that can be read is at the path (missing, not a regular
+// file, not readable), or the system had no descriptor or memory left to open it,
+// whether or not the file is there.
+enum class OpenFailure { NoFile, NoResources };
+
 // The open test: the standard library's stream over the file at path (the stored '\'
-// separators are taken), or null when it cannot be opened or is not a regular file.
-// Close it with fclose; it is never read.
-FILE* OpenPictureStream(const char* path);
+// separators are taken), or null when it cannot be opened or is not a regular file,
+// with why in *failure when given. Close it with fclose; it is never read.
+FILE* OpenPictureStream(const char* path, OpenFailure* failure = nullptr);
 
 // Opens the file at path for reading and gives its stamp; false as OpenPictureStream.
-bool OpenPictureFile(const char* path, PictureFile* file, PictureStamp* stamp);
+bool OpenPictureFile(const char* path, PictureFile* file, PictureStamp* stamp,
+                     OpenFailure* failure = nullptr);
 
 // Reads up to bytes bytes at the file's position; fewer only at its end or on an error.
 size_t ReadPictureFile(const PictureFile& file, uint8_t* into, size_t bytes);

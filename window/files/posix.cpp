@@ -30,13 +30,25 @@ bool Stamp(int fd, PictureStamp* stamp) {
     return true;
 }
 
+// Notes why the call that set errno failed, where the caller asked.
+void NoteFailure(OpenFailure* failure) {
+    if (!failure) return;
+    const bool shortOfResources = errno == EMFILE || errno == ENFILE || errno == ENOMEM;
+    *failure = shortOfResources ? OpenFailure::NoResources : OpenFailure::NoFile;
+}
+
 // NOTE: opening a named pipe for reading waits for a writer unless O_NONBLOCK is given;
 // a regular file reads the same with it.
-int OpenRegular(const char* path, PictureStamp* stamp) {
+int OpenRegular(const char* path, PictureStamp* stamp, OpenFailure* failure) {
     const int fd = open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        NoteFailure(failure);
+        return -1;
+    }
     PictureStamp ignored;
+    errno = 0;
     if (!Stamp(fd, stamp ? stamp : &ignored)) {
+        NoteFailure(failure);  // errno 0: there but not a regular file
         close(fd);
         return -1;
     }
@@ -45,16 +57,20 @@ int OpenRegular(const char* path, PictureStamp* stamp) {
 
 }  // namespace
 
-FILE* OpenPictureStream(const char* path) {
-    const int fd = OpenRegular(path, nullptr);
+FILE* OpenPictureStream(const char* path, OpenFailure* failure) {
+    const int fd = OpenRegular(path, nullptr, failure);
     if (fd < 0) return nullptr;
     FILE* stream = fdopen(fd, "r");
-    if (!stream) close(fd);
+    if (!stream) {
+        NoteFailure(failure);
+        close(fd);
+    }
     return stream;
 }
 
-bool OpenPictureFile(const char* path, PictureFile* file, PictureStamp* stamp) {
-    file->handle = OpenRegular(path, stamp);
+bool OpenPictureFile(const char* path, PictureFile* file, PictureStamp* stamp,
+                     OpenFailure* failure) {
+    file->handle = OpenRegular(path, stamp, failure);
     return file->handle >= 0;
 }
 

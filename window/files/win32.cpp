@@ -38,33 +38,57 @@ HANDLE OpenShared(const char* path) {
                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
+// Notes why an open failed with the system's error `error`, where the caller asked.
+void NoteFailure(DWORD error, OpenFailure* failure) {
+    if (!failure) return;
+    const bool shortOfResources =
+        error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NOT_ENOUGH_MEMORY ||
+        error == ERROR_OUTOFMEMORY || error == ERROR_NO_SYSTEM_RESOURCES ||
+        error == ERROR_NONPAGED_SYSTEM_RESOURCES || error == ERROR_PAGED_SYSTEM_RESOURCES;
+    *failure = shortOfResources ? OpenFailure::NoResources : OpenFailure::NoFile;
+}
+
 }  // namespace
 
 // NOTE: the runtime's fopen shares reading and writing but not deleting, and the test
 // stream stays open while the loader reads: other programs' renames and deletes were
 // refused about one time in ten. The stream is the runtime's, over a handle that
 // shares everything.
-FILE* OpenPictureStream(const char* path) {
+FILE* OpenPictureStream(const char* path, OpenFailure* failure) {
     const HANDLE handle = OpenShared(path);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+        NoteFailure(GetLastError(), failure);
+        return nullptr;
+    }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
+        NoteFailure(ERROR_FILE_NOT_FOUND, failure);
         CloseHandle(handle);
         return nullptr;
     }
+    // The runtime's own descriptors and streams run out before the system's handles.
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
     if (fd < 0) {
+        NoteFailure(ERROR_TOO_MANY_OPEN_FILES, failure);
         CloseHandle(handle);
         return nullptr;
     }
     FILE* stream = _fdopen(fd, "r");
-    if (!stream) _close(fd);
+    if (!stream) {
+        NoteFailure(ERROR_TOO_MANY_OPEN_FILES, failure);
+        _close(fd);
+    }
     return stream;
 }
 
-bool OpenPictureFile(const char* path, PictureFile* file, PictureStamp* stamp) {
+bool OpenPictureFile(const char* path, PictureFile* file, PictureStamp* stamp,
+                     OpenFailure* failure) {
     const HANDLE handle = OpenShared(path);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) {
+        NoteFailure(GetLastError(), failure);
+        return false;
+    }
     if (!Stamp(handle, stamp)) {
+        NoteFailure(ERROR_FILE_NOT_FOUND, failure);
         CloseHandle(handle);
         return false;
     }
