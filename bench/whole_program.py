@@ -284,7 +284,7 @@ def giants(args):
         try:
             # The process that runs the exe in the run's own session (other runs on the
             # machine may have theirs).
-            hd.Config.prefix, hd.Config.binary = ["wine"], "hallway.exe"
+            hd.Target.prefix, hd.Target.binary = ["wine"], "hallway.exe"
             measure_giants(os.path.abspath(args.exe), args.seconds, viewer_pid, wine=prefix)
         finally:
             prefix.destroy()

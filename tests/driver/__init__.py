@@ -1,11 +1,12 @@
 """Drivers of the end-to-end, soak, Wine and packaging runs, and of tools/tour.py.
 
     xdriver  a private Xvfb, programs started on it, windows, keys, clicks, pictures
-    viewer   the hallway viewer as a user meets it (HallwayRun), and the test scripts'
-             command line
+    viewer   the hallway viewer as a user meets it (HallwayRun), and the build a suite
+             runs against (Target, read from its command line by main())
     soak     what a long run holds (memory, descriptors, X resources, frames drawn), and
              the soak run shared by the Linux and the Wine soak
-    wine     a throw-away 32-bit Wine prefix and its probe of Windows' own view
+    wine     a throw-away 32-bit Wine prefix, and what its probe reads of Windows' own
+             view of the viewer
     browser  the web build's page served on 127.0.0.1, headless chromium over its
              DevTools protocol, and the page's dialogs, windows, keys and pictures
     wayland  weston on a private Xvfb (Weston), its surfaces in XServer's shape

@@ -176,9 +176,9 @@ def viewer_pid(run):
     """The viewer's own process: the one started, or under Wine the one that runs the
     exe (its first word), which the launcher started in the same session."""
     launcher = run.program.proc.pid
-    if not hd.Config.prefix:
+    if not hd.Target.prefix:
         return launcher
-    exe = os.path.basename(hd.Config.binary).encode()
+    exe = os.path.basename(hd.Target.binary).encode()
 
     def running_exe():
         for entry in os.listdir("/proc"):
@@ -223,12 +223,9 @@ def soak(case, name, toggles, frames, timeout=None):
     work = tempfile.mkdtemp(prefix="hallway-soak-")
     try:
         pic = os.path.join(work, "pic")
-        shutil.copytree(os.path.join(hd.Config.cwd, "pic"), pic)
+        shutil.copytree(os.path.join(hd.Target.cwd, "pic"), pic)
         with OpenCounter(pic) as counter, \
-                hd.HallwayRun(hd.Config.binary, screen=SCREEN, cwd=work, prefix=hd.Config.prefix,
-                              exit_code_file=hd.Config.exit_code_file,
-                              env=hd.Config.env, artifacts=hd.Config.artifacts, name=name,
-                              no_key=hd.Config.no_key, timeout=timeout) as run:
+                hd.run(name, SCREEN, cwd=work, timeout=timeout) as run:
             run.answer(START_CAPTION, "yes")
             win = run.wait_viewer(FIRST_TITLE)
             pid = viewer_pid(run)

@@ -13,9 +13,10 @@ HallwayRun starts its own Xvfb and the program, and on leaving the block ends bo
 output and exit code, and saves a picture of the screen. Its `x` is the XServer of
 driver.xdriver for anything lower-level (titles, geometry, keys, clicks, pictures).
 
-The Windows build runs the same way in a driver.wine.WinePrefix `wine`, with
-`prefix=wine.launch_prefix`, `exit_code_file=wine.exit_code_file`, `env=wine.env` and
-`no_key="n"` (Wine's boxes take n for No; SDL's take only clicks there).
+A suite runs against one Target, which main() reads from its command line: the Linux
+binary (--binary), or the Windows zip's program under Wine (--wine), in a
+driver.wine.WinePrefix, started through its launcher, with n for No in its boxes.
+run() makes a HallwayRun of the target.
 
 The picture checks look for what a broken build would lose (textures, the scene, a
 response to keys) without depending on exact rasterisation.
@@ -117,11 +118,13 @@ class HallwayRun:
     artifacts: directory for screenshots (save()) and for a failure's picture;
     name: prefix of the files saved there;
     no_key: the key that answers No in a message box; None clicks the No button;
-    timeout: of each wait, TIMEOUT unless given.
+    timeout: of each wait, TIMEOUT unless given;
+    wine: the driver.wine.WinePrefix the program runs in, whose processes end with the run.
     """
 
     def __init__(self, binary, screen=(1024, 768), cwd=None, prefix=(), env=None,
-                 artifacts=None, name="run", no_key=None, timeout=None, exit_code_file=None):
+                 artifacts=None, name="run", no_key=None, timeout=None, exit_code_file=None,
+                 wine=None):
         self.binary = binary
         self.screen = screen
         self.cwd = cwd or PROJECT_ROOT
@@ -132,6 +135,7 @@ class HallwayRun:
         self.name = name
         self.no_key = no_key
         self.timeout = TIMEOUT if timeout is None else timeout
+        self.wine = wine
         self.x = None
         self.program = None
 
@@ -162,6 +166,10 @@ class HallwayRun:
 
     def _stop_screen(self):
         self.x.stop()
+        # Wine's desktop process stays tied to the X server it first met: nothing of the
+        # prefix may outlive this run's server.
+        if self.wine is not None:
+            self.wine.end_processes()
 
     def _report_failure(self):
         lines = ["--- %s failed; windows on screen: %r" % (self.name, self._showings())]
@@ -284,6 +292,11 @@ class HallwayRun:
         return wait_until(settled, timeout or self.timeout, "the picture to settle", interval=0,
                           abort=self.ended, events=self.x)
 
+    def on_screen(self):
+        """The windows the program shows: (window, title) pairs; under Wine only the
+        titled ones, as Wine keeps an untitled window of its own mapped."""
+        return [(w, t) for w, t in self.x.windows() if t or not self.wine]
+
     def geometry(self, win):
         return self.x.geometry(win)
 
@@ -353,47 +366,96 @@ class HallwayRun:
         return path
 
 
-# -- the test scripts' command line ----------------------------------------------------
+# -- the build a suite runs against ------------------------------------------------
 
-class Config:
+class Target:
+    """The one settings record of the suites: the build they run against, read from the
+    command line by main(). The Linux binary, or with --wine the Windows zip's
+    hallway.exe in a throw-away prefix (`wine`, a driver.wine.WinePrefix)."""
     binary = None
     cwd = PROJECT_ROOT
     artifacts = None
     prefix = []
     env = {}
     exit_code_file = None
-    no_key = None
+    no_key = None   # Wine's boxes take n for No; SDL's answer No to a click
+    timeout = None  # of each wait, where a suite's own is shorter: see wait_time()
+    wine = None
+    compiler = None  # the cross compiler, with --wine (for helper programs)
+
+
+def wait_time(linux):
+    """Seconds for each wait: `linux` on the Linux build, the target's own under Wine."""
+    return Target.timeout or linux
+
+
+def target_settings(name, cwd=None, env=None):
+    """A HallwayRun's settings (but its binary, screen and waits) for the target, in `cwd`
+    (the target's own folder by default), with `env` beside the target's; its pictures
+    are named wine-NAME under Wine."""
+    return dict(cwd=cwd or Target.cwd, prefix=Target.prefix, env=dict(Target.env, **(env or {})),
+                artifacts=Target.artifacts, name=("wine-" if Target.wine else "") + name,
+                no_key=Target.no_key, exit_code_file=Target.exit_code_file, wine=Target.wine)
+
+
+def run(name, screen=(1024, 768), cwd=None, timeout=None, env=None):
+    """A HallwayRun of the target, each wait `timeout` seconds (TIMEOUT by default)."""
+    return HallwayRun(Target.binary, screen=screen, timeout=timeout,
+                      **target_settings(name, cwd, env))
 
 
 def parse_args(argv=None):
-    """Reads --binary PATH [--workdir DIR] [--artifacts DIR] [--prefix WORD]...
-    [--env NAME=VALUE]... [--no-key KEY] into Config; gives the rest for unittest."""
+    """Reads the target from the command line: --binary PATH [--workdir DIR], or --wine
+    [--zip ZIP] [--compiler CXX]; and [--artifacts DIR]. Gives the rest for unittest and
+    the zip to run under Wine (None for the Linux binary)."""
     import argparse
+    from . import wine
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--binary", required=True)
+    parser.add_argument("--binary")
     parser.add_argument("--workdir", default=PROJECT_ROOT)
     parser.add_argument("--artifacts")
-    parser.add_argument("--prefix", action="append", default=[])
-    parser.add_argument("--env", action="append", default=[])
-    parser.add_argument("--no-key")
+    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--zip")
+    parser.add_argument("--compiler")
     args, rest = parser.parse_known_args(argv)
-    Config.binary = os.path.abspath(args.binary)
-    Config.cwd = os.path.abspath(args.workdir)
-    Config.artifacts = args.artifacts and os.path.abspath(args.artifacts)
-    Config.prefix = args.prefix
-    Config.env = dict(item.split("=", 1) for item in args.env)
-    Config.no_key = args.no_key
-    return rest
+    if args.wine == bool(args.binary):
+        parser.error("give either --binary or --wine")
+    Target.artifacts = args.artifacts and os.path.abspath(args.artifacts)
+    if not args.wine:
+        Target.binary = os.path.abspath(args.binary)
+        Target.cwd = os.path.abspath(args.workdir)
+        return rest, None
+    if not Target.artifacts:
+        Target.artifacts = os.path.join(wine.WINDOWS_BUILD, "wine-artifacts")
+    Target.compiler = args.compiler or wine.default_compiler()
+    return rest, args.zip or wine.default_zip()
 
 
-def run(name, screen):
-    """A HallwayRun set up from the command line."""
-    return HallwayRun(Config.binary, screen=screen, cwd=Config.cwd, prefix=Config.prefix,
-                      env=Config.env, artifacts=Config.artifacts, name=name, no_key=Config.no_key,
-                      exit_code_file=Config.exit_code_file)
-
-
-def main():
+def main(argv=None):
+    """Runs the calling suite (unittest's __main__) on the target its command line names;
+    under Wine from the unpacked zip in a prefix made for the run. Exits with the suite's
+    result: failed when it failed or ran nothing."""
     import unittest
-    rest = parse_args()
-    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
+    from . import wine
+    rest, zip_path = parse_args(argv)
+
+    def run_suite():
+        program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
+        result = program.result
+        sys.exit(0 if result.wasSuccessful() and result.testsRun else 1)
+
+    if zip_path is None:
+        run_suite()
+    with wine.unpacked_zip(zip_path, "hallway-wine-run-") as exe:
+        Target.wine = wine.WinePrefix(Target.compiler).create()
+        try:
+            Target.binary = exe
+            Target.cwd = os.path.dirname(exe)
+            Target.prefix = Target.wine.launch_prefix
+            Target.exit_code_file = Target.wine.exit_code_file
+            Target.env = Target.wine.env
+            Target.no_key = "n"
+            Target.timeout = 45  # Wine's first start of a program in a prefix takes seconds
+            run_suite()
+        finally:
+            Target.wine.destroy()

@@ -206,33 +206,67 @@ def unpacked_zip(zip_path, prefix):
         yield exes[0]
 
 
-def main_under_wine(context, rest, unpacked_name):
-    """Runs the calling suite (unittest's __main__) on the Windows zip's program under
-    Wine, the way its Linux runs go through driver.viewer.Config: reads --zip, --compiler
-    and --artifacts from `rest`, unpacks the zip, makes a throw-away prefix, and sets
-    context.wine, context.compiler and context.timeout (45 s: Wine's first start of a
-    program takes seconds). Exits with the suite's result."""
-    import argparse
-    import unittest
-    from . import viewer as hd
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--zip", default=default_zip())
-    parser.add_argument("--compiler", default=default_compiler())
-    parser.add_argument("--artifacts", default=os.path.join(WINDOWS_BUILD, "wine-artifacts"))
-    args, rest = parser.parse_known_args(rest)
-    with unpacked_zip(args.zip, unpacked_name) as exe:
-        context.wine = WinePrefix(args.compiler).create()
-        context.compiler = args.compiler
-        context.timeout = 45
-        try:
-            hd.Config.binary = exe
-            hd.Config.cwd = os.path.dirname(exe)
-            hd.Config.prefix = context.wine.launch_prefix
-            hd.Config.exit_code_file = context.wine.exit_code_file
-            hd.Config.env = context.wine.env
-            hd.Config.no_key = "n"
-            hd.Config.artifacts = os.path.abspath(args.artifacts)
-            program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
-        finally:
-            context.wine.destroy()
-    sys.exit(0 if program.result.wasSuccessful() and program.result.testsRun else 1)
+# -- what Windows reports of the viewer (the probe), for the suites run with --wine --------
+
+WS_POPUP = 0x80000000
+WS_VISIBLE = 0x10000000
+WS_CLIPSIBLINGS = 0x04000000
+WS_CLIPCHILDREN = 0x02000000
+WS_OVERLAPPEDWINDOW = 0x00CF0000
+WS_EX_WINDOWEDGE = 0x00000100
+WS_EX_APPWINDOW = 0x00040000
+
+FULLSCREEN_STYLE = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
+WINDOWED_STYLE = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
+
+
+def _size(rect):
+    return rect[2] - rect[0], rect[3] - rect[1]
+
+
+def box_texts(case, run, caption):
+    """The texts inside the box with this caption, once it shows one: a system box."""
+    run.wait_box(caption)
+    box = run.wine.probe_window(run.x.display_name, caption)
+    case.assertEqual(box["class"], "#32770", "a system message box")
+    return box["texts"]
+
+
+def assert_windowed(case, run, win, title, client_size):
+    """Windows' view of a windowed viewer: its class, styles, the frame at the screen's
+    corner, the client area X shows; the full client_size when the screen has room."""
+    info = run.wine.probe_window(run.x.display_name, title)
+    case.assertEqual(info["class"], "OpenGL")
+    case.assertEqual(info["style"], WINDOWED_STYLE, "windowed style %#x" % info["style"])
+    case.assertEqual(info["exstyle"] & (WS_EX_APPWINDOW | WS_EX_WINDOWEDGE),
+                     WS_EX_APPWINDOW | WS_EX_WINDOWEDGE)
+    case.assertEqual(info["window"][:2], [0, 0], "the frame starts at the screen's corner")
+    g = run.geometry(win)
+    screen_w, screen_h = run.screen
+    if client_size[0] < screen_w and client_size[1] < screen_h:
+        case.assertEqual(_size(info["client"]), client_size, "client area")
+        case.assertEqual((g.width, g.height), client_size, "client area as X shows it")
+    case.assertEqual((g.x, g.y), tuple(info["client"][:2]), "X shows the client area")
+
+
+def assert_fullscreen(case, run, title, client_size):
+    """Windows' view of a fullscreen viewer: a borderless popup over the switched display."""
+    windows, mode = run.wine.probe(run.x.display_name)
+    info = [w for w in windows if w["title"] == title]
+    case.assertEqual(len(info), 1, [w["title"] for w in windows])
+    info = info[0]
+    case.assertEqual(info["class"], "OpenGL")
+    case.assertEqual(info["style"], FULLSCREEN_STYLE, "borderless popup, style %#x" % info["style"])
+    case.assertTrue(info["exstyle"] & WS_EX_APPWINDOW)
+    full = [0, 0, client_size[0], client_size[1]]
+    case.assertEqual(info["window"], full, "covers the switched display")
+    case.assertEqual(info["client"], full)
+    # Wine reports success for the 16-bit mode but goes on reporting the X server's
+    # depth, so only the resolution can be checked.
+    case.assertEqual(mode[:2], tuple(client_size), "the display runs the viewer's resolution")
+
+
+def display_mode(run):
+    """The display's mode as Windows reports it: (width, height, bits per pixel)."""
+    return run.wine.probe(run.x.display_name)[1]
+

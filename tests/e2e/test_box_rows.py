@@ -49,11 +49,11 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 import test_win32_rows as rows
+from driver import viewer as hd
 from driver.viewer import FIRST_TITLE, REFUSAL_CAPTION, START_CAPTION
 from driver.wayland import WaylandRun
 from driver.xdriver import DriverError, wait_until
 
-Target = rows.Target
 LOADER_CAPTION = rows.LOADER_CAPTION
 
 # Where a row runs: Xvfb with no window manager; weston's kiosk shell with the viewer a
@@ -62,7 +62,7 @@ XVFB, WAYLAND, XWAYLAND = "xvfb", "wayland", "xwayland"
 
 
 def desktops():
-    return (XVFB,) if Target.wine else (XVFB, WAYLAND, XWAYLAND)
+    return (XVFB,) if hd.Target.wine else (XVFB, WAYLAND, XWAYLAND)
 
 
 def start(desktop, name, cwd=None):
@@ -76,10 +76,10 @@ def start(desktop, name, cwd=None):
     # Natively the viewer is given no X display, as in a Wayland session without one.
     native = desktop == WAYLAND
     env = {"DISPLAY": "", "SDL_VIDEO_WAYLAND_MODE_EMULATION": "0"} if native else None
-    return WaylandRun(Target.binary, native=native, screen=(1024, 768) if native else (600, 450),
-                      env=env, cwd=cwd or Target.cwd,
-                      artifacts=Target.artifacts, name="%s-%s" % (desktop, name), no_key="n",
-                      timeout=Target.timeout)
+    return WaylandRun(hd.Target.binary, native=native, screen=(1024, 768) if native else (600, 450),
+                      env=env, cwd=cwd or hd.Target.cwd,
+                      artifacts=hd.Target.artifacts, name="%s-%s" % (desktop, name), no_key="n",
+                      timeout=hd.wait_time(20))
 
 
 # -- doing things to a box ----------------------------------------------------------
@@ -195,7 +195,7 @@ class Rows(unittest.TestCase):
                     with start(desktop, "question-ignores-" + name) as run:
                         box = question(run)
                         act(run, box)
-                        if Target.wine:
+                        if hd.Target.wine:
                             # NOTE: Wine 8.0 answers Escape and the close on MB_YESNO with
                             # IDCANCEL (2), which the viewer takes as Yes; Windows ignores
                             # both there (the box has no Cancel, its close button is
@@ -208,7 +208,7 @@ class Rows(unittest.TestCase):
                         self.assertEqual(question_answer(run), "no")
 
     def test_question_click_on_no(self):
-        if Target.wine:
+        if hd.Target.wine:
             # Buttons are found by their fill, and Wine's have the box's own colour.
             self.skipTest("the driver finds no buttons in Wine's boxes")
         with start(XVFB, "question-click") as run:
@@ -232,7 +232,7 @@ class Rows(unittest.TestCase):
             self.assertEqual(len(buttons), 1)
             run.x.click(buttons[0][0], buttons[0][1])
         for name, act in [("close", lambda run, box: run.x.close_window(box)), ("click", click_ok)]:
-            if Target.wine and name == "click":
+            if hd.Target.wine and name == "click":
                 continue  # no buttons are found in Wine's boxes (test_question_click_on_no)
             with self.subTest(done=name):
                 work = rows.work_dir_with_pictures(self)
@@ -260,14 +260,14 @@ class Rows(unittest.TestCase):
     def test_killed_with_a_box_open_leaves_nothing(self):
         # Under Wine the drivers start the program through a launcher of its own group
         # (to read its exit code): the group is what is killed there.
-        kill = os.killpg if Target.wine else os.kill
+        kill = os.killpg if hd.Target.wine else os.kill
         ends = {
             "sigterm": lambda run: kill(run.program.proc.pid, signal.SIGTERM),
             "sigkill": lambda run: kill(run.program.proc.pid, signal.SIGKILL),
             # The terminal's Ctrl+C reaches the whole process group.
             "ctrl-c": lambda run: os.killpg(run.program.proc.pid, signal.SIGINT),
         }
-        if Target.wine:
+        if hd.Target.wine:
             # A Windows GUI program has no console, so no Ctrl+C reaches it; under Wine
             # the launcher's console takes it and ends, which tells nothing of Win32.
             del ends["ctrl-c"]
@@ -290,7 +290,7 @@ class Rows(unittest.TestCase):
                    lambda: "no window on screen after %s (now: %r)" % (name, run.x.showings()),
                    events=run.x)
         shown = time.monotonic() - ended
-        if not Target.wine:  # Wine's own server outlives the program by design
+        if not hd.Target.wine:  # Wine's own server outlives the program by design
             group = run.program.proc.pid
             wait_until(lambda: run.program.returncode is not None and not group_alive(group),
                        run.timeout, "no process left of the viewer's group after %s" % name)
@@ -309,4 +309,4 @@ def group_alive(group):
 
 
 if __name__ == "__main__":
-    rows.main()
+    hd.main()

@@ -43,8 +43,7 @@ class ErrorPaths(unittest.TestCase):
         self.assertEqual(run.x.titles(), [FIRST_TITLE], what)
 
     def test_without_pic_the_hallway_is_plain_white_by_day_shaded_grey_by_night_and_no_box_shows(self):
-        with hd.HallwayRun(hd.Config.binary, cwd=self.work_dir(), artifacts=hd.Config.artifacts,
-                           name="no-pic") as run:
+        with hd.run("no-pic", cwd=self.work_dir()) as run:
             run.answer(START_CAPTION, "no")
             win = run.x.wait_window(FIRST_TITLE, run.timeout, abort=run.ended)
             # Every surface in OpenGL's current colour, unlit: one white picture.
@@ -68,15 +67,14 @@ class ErrorPaths(unittest.TestCase):
 
     def test_a_damaged_picture_shows_one_box_and_the_hallway_goes_on_without_it(self):
         work = self.work_dir()
-        shutil.copytree(os.path.join(hd.Config.cwd, "pic"), os.path.join(work, "pic"))
+        shutil.copytree(os.path.join(hd.Target.cwd, "pic"), os.path.join(work, "pic"))
         floor_file = os.path.join(work, "pic", "try.bmp")
         with open(floor_file, "rb") as f:
             data = f.read()
         with open(floor_file, "wb") as f:
             f.write(data[:len(data) // 2])  # cut short, as by an interrupted copy
 
-        with hd.HallwayRun(hd.Config.binary, cwd=work, artifacts=hd.Config.artifacts,
-                           name="damaged-picture") as run:
+        with hd.run("damaged-picture", cwd=work) as run:
             run.answer(START_CAPTION, "no")
             box = run.answer(LOADER_CAPTION, "ok")
             run.save(box, "box")
@@ -98,7 +96,7 @@ class ErrorPaths(unittest.TestCase):
     def test_without_a_display_the_failure_goes_to_standard_error_and_the_exit_code_is_0(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["XDG_RUNTIME_DIR"] = self.work_dir()  # no Wayland socket to fall back on
-        done = subprocess.run([hd.Config.binary], cwd=hd.Config.cwd, env=env, stdin=subprocess.DEVNULL,
+        done = subprocess.run([hd.Target.binary], cwd=hd.Target.cwd, env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout, "")

@@ -25,7 +25,6 @@ from driver import viewer as hd
 from driver.giant_pictures import GIANTS, box_of, shown, write_giant
 from driver.soak import OpenCounter, peak_resident_kb, viewer_pid, wait_frames
 from driver.viewer import FIRST_TITLE, START_CAPTION, differs
-from driver.wine import main_under_wine
 from driver.xdriver import wait_until
 
 LOADER_CAPTION = "Error"
@@ -34,24 +33,16 @@ LOADER_CAPTION = "Error"
 PEAK_RESIDENT_LIMIT_KB = 400 * 1024
 
 
-class Context:
-    wine = None      # the WinePrefix with --wine, else None
-    compiler = None  # the cross compiler, with --wine
-    timeout = 20
-
-
 class GiantPictures(unittest.TestCase):
 
     def run_with(self, name):
         work = tempfile.mkdtemp(prefix="hallway-giant-")
         try:
             pic = os.path.join(work, "pic")
-            shutil.copytree(os.path.join(hd.Config.cwd, "pic"), pic)
+            shutil.copytree(os.path.join(hd.Target.cwd, "pic"), pic)
             write_giant(name, os.path.join(pic, "try.bmp"))
             self.run_in(work, name)
         finally:
-            if Context.wine:
-                Context.wine.end_processes()
             shutil.rmtree(work, ignore_errors=True)
 
     def run_in(self, work, name):
@@ -59,16 +50,12 @@ class GiantPictures(unittest.TestCase):
         # A picture at the largest texture size is decoded and uploaded on every frame:
         # about a gigabyte each, a frame every few seconds.
         slow = shown(name) and name.startswith(("rle8-16384", "1bit-16384"))
-        timeout = Context.timeout * (6 if slow else 1)
+        timeout = hd.wait_time(20) * (6 if slow else 1)
         with OpenCounter(pic, frame_file="wall.bmp") as counter, \
-                hd.HallwayRun(hd.Config.binary, screen=(1024, 768), cwd=work, prefix=hd.Config.prefix,
-                              env=hd.Config.env, exit_code_file=hd.Config.exit_code_file,
-                              artifacts=hd.Config.artifacts,
-                              name=("wine-" if Context.wine else "") + "giant-" + name,
-                              no_key=hd.Config.no_key, timeout=timeout) as run:
+                hd.run("giant-" + name, cwd=work, timeout=timeout) as run:
             run.answer(START_CAPTION, "no")
             text = box_of(name)
-            if slow and Context.wine:
+            if slow and hd.Target.wine:
                 # A 32-bit process may find no room for the gigabyte such a picture
                 # takes: the loader says so, once; or the first frames come.
                 seen = wait_until(lambda: run.x.find_window(LOADER_CAPTION) or counter.frames() >= 2,
@@ -77,9 +64,9 @@ class GiantPictures(unittest.TestCase):
                 if seen is not True:
                     text = "Out of memory."
             if text:
-                if Context.wine:  # Windows tells a box's text; SDL's boxes are pictures only
+                if hd.Target.wine:  # Windows tells a box's text; SDL's boxes are pictures only
                     run.wait_box(LOADER_CAPTION)
-                    box = Context.wine.probe_window(run.x.display_name, LOADER_CAPTION)
+                    box = hd.Target.wine.probe_window(run.x.display_name, LOADER_CAPTION)
                     self.assertIn(text, box["texts"])
                 run.answer(LOADER_CAPTION, "ok")
             win = run.wait_viewer(FIRST_TITLE)
@@ -99,7 +86,4 @@ class GiantPictures(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if "--wine" in sys.argv[1:]:
-        main_under_wine(Context, [a for a in sys.argv[1:] if a != "--wine"], "hallway-win-giant-")
-    else:
-        hd.main()
+    hd.main()

@@ -26,7 +26,6 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 from driver import viewer as hd
 from driver.soak import OpenCounter, peak_resident_kb, viewer_pid, wait_frames
 from driver.viewer import FIRST_TITLE, START_CAPTION, differs
-from driver.wine import main_under_wine
 
 LOADER_CAPTION = "Error"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,12 +33,6 @@ REPLACER_SOURCE = os.path.join(os.path.dirname(HERE), "wine", "replace_pictures.
 # Resident memory the viewer may reach with a gigabyte file in pic/; it read the
 # whole file on every frame and peaked at 1.1 GB.
 PEAK_RESIDENT_LIMIT_KB = 400 * 1024
-
-
-class Context:
-    wine = None       # the WinePrefix with --wine, else None
-    compiler = None   # the cross compiler, with --wine
-    timeout = 20
 
 
 def picture_bytes(rgb, size=128):
@@ -62,16 +55,10 @@ class LivePictures(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="hallway-live-pictures-")
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.pic = os.path.join(self.work, "pic")
-        shutil.copytree(os.path.join(hd.Config.cwd, "pic"), self.pic)
-        if Context.wine:
-            self.addCleanup(Context.wine.end_processes)
+        shutil.copytree(os.path.join(hd.Target.cwd, "pic"), self.pic)
 
     def start(self, name):
-        return hd.HallwayRun(hd.Config.binary, screen=(1024, 768), cwd=self.work,
-                             prefix=hd.Config.prefix, exit_code_file=hd.Config.exit_code_file,
-                             env=hd.Config.env, artifacts=hd.Config.artifacts,
-                             name=("wine-" if Context.wine else "") + name,
-                             no_key=hd.Config.no_key, timeout=Context.timeout)
+        return hd.run(name, cwd=self.work, timeout=hd.wait_time(20))
 
     def assert_no_box(self, run, what):
         self.assertEqual(run.x.titles(), [FIRST_TITLE], what)
@@ -79,8 +66,8 @@ class LivePictures(unittest.TestCase):
     def fail_on_loader_box(self, run, what):
         """Fails with the text of a loader's box on screen: the title alone does not
         tell which file or failure it was."""
-        if Context.wine and LOADER_CAPTION in run.x.titles():
-            box = Context.wine.probe_window(run.x.display_name, LOADER_CAPTION)
+        if hd.Target.wine and LOADER_CAPTION in run.x.titles():
+            box = hd.Target.wine.probe_window(run.x.display_name, LOADER_CAPTION)
             self.fail("%s: the box says %r" % (what, box["texts"]))
 
     def test_a_named_pipe_as_a_picture_never_blocks(self):
@@ -94,7 +81,7 @@ class LivePictures(unittest.TestCase):
             right = os.path.join(self.pic, "rightwall.bmp")
             os.remove(right)
             os.mkfifo(right)
-            wait_frames(counter, counter.frames() + 50, Context.timeout, abort=run.ended)
+            wait_frames(counter, counter.frames() + 50, run.timeout, abort=run.ended)
             day = run.steady_picture(win)
             run.hold_until("Up", win, lambda img: differs(img, day), "a step forward")
             self.assert_no_box(run, "a pipe is silent, as a file that cannot be opened")
@@ -106,13 +93,13 @@ class LivePictures(unittest.TestCase):
             f.truncate(1 << 30)  # sparse: reads as zeros
         with OpenCounter(self.pic, frame_file="wall.bmp") as counter, self.start("zeros") as run:
             run.answer(START_CAPTION, "no")
-            if Context.wine:  # Windows tells a box's text; SDL's boxes are pictures only
+            if hd.Target.wine:  # Windows tells a box's text; SDL's boxes are pictures only
                 run.wait_box(LOADER_CAPTION)
-                box = Context.wine.probe_window(run.x.display_name, LOADER_CAPTION)
+                box = hd.Target.wine.probe_window(run.x.display_name, LOADER_CAPTION)
                 self.assertIn("Unknown DIB file format.", box["texts"])
             run.answer(LOADER_CAPTION, "ok")
             win = run.wait_viewer(FIRST_TITLE)
-            wait_frames(counter, counter.frames() + 50, Context.timeout, abort=run.ended)
+            wait_frames(counter, counter.frames() + 50, run.timeout, abort=run.ended)
             day = run.steady_picture(win)
             walked = run.hold_until("Up", win, lambda img: differs(img, day), "a step forward")
             run.press_until("n", win, lambda: differs(run.steady_picture(win), walked),
@@ -161,23 +148,23 @@ class LivePictures(unittest.TestCase):
             self.assertEqual(run.escape(win), 0, "exit code after Escape")
 
     def test_renaming_and_deleting_a_picture_while_the_exe_runs_is_never_refused(self):
-        if not Context.wine:
+        if not hd.Target.wine:
             self.skipTest("sharing modes are Windows': unlinking on Linux is never refused")
-        replacer = os.path.join(Context.wine.root, "replace_pictures.exe")
+        replacer = os.path.join(hd.Target.wine.root, "replace_pictures.exe")
         if not os.path.exists(replacer):
-            subprocess.run([Context.compiler, "-O2", "-static", "-static-libgcc", "-static-libstdc++",
+            subprocess.run([hd.Target.compiler, "-O2", "-static", "-static-libgcc", "-static-libstdc++",
                             REPLACER_SOURCE, "-o", replacer],
                            check=True, timeout=120, stdin=subprocess.DEVNULL)
         with OpenCounter(self.pic, frame_file="try.bmp") as counter, self.start("rename-delete") as run:
             run.answer(START_CAPTION, "no")
             win = run.wait_viewer(FIRST_TITLE)
-            wait_frames(counter, counter.frames() + 20, Context.timeout, abort=run.ended)
-            code, output = Context.wine.run_launched([replacer, "pic\\wall.bmp", "100"],
+            wait_frames(counter, counter.frames() + 20, run.timeout, abort=run.ended)
+            code, output = hd.Target.wine.run_launched([replacer, "pic\\wall.bmp", "100"],
                                                      run.x.display_name, self.work)
             print("replace_pictures: " + output.strip(), file=sys.stderr)
             self.assertEqual(code, 0, output)
             try:
-                wait_frames(counter, counter.frames() + 20, Context.timeout, abort=run.ended)
+                wait_frames(counter, counter.frames() + 20, run.timeout, abort=run.ended)
             finally:
                 self.fail_on_loader_box(run, "no box for a picture renamed or deleted")
             self.assert_no_box(run, "no box for a picture renamed or deleted")
@@ -218,7 +205,4 @@ def write_in_place(path, data, stalls):
 
 
 if __name__ == "__main__":
-    if "--wine" in sys.argv[1:]:
-        main_under_wine(Context, [a for a in sys.argv[1:] if a != "--wine"], "hallway-win-live-")
-    else:
-        hd.main()
+    hd.main()

@@ -24,8 +24,8 @@ TURN_TO = 15.0  # degrees it turns to the right
 
 def take_tour(out):
     """Runs the tour; gives its exit status and what it printed."""
-    done = subprocess.run([sys.executable, TOUR, "--binary", hd.Config.binary, "--out", out,
-                           "--workdir", hd.Config.cwd], stdin=subprocess.DEVNULL,
+    done = subprocess.run([sys.executable, TOUR, "--binary", hd.Target.binary, "--out", out,
+                           "--workdir", hd.Target.cwd], stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                           timeout=hd.TIMEOUT * 10)
     print(done.stdout, end="")
@@ -71,8 +71,8 @@ def gif_frames(path):
 class HeadlessTour(unittest.TestCase):
 
     def setUp(self):
-        if hd.Config.artifacts:
-            self.out = os.path.join(hd.Config.artifacts, "tour")
+        if hd.Target.artifacts:
+            self.out = os.path.join(hd.Target.artifacts, "tour")
             shutil.rmtree(self.out, ignore_errors=True)
         else:
             self.out = tempfile.mkdtemp(prefix="hallway-tour-test-")

@@ -29,8 +29,8 @@ CLIENTS = {"xwayland": False, "native": True}
 
 
 def run(name, native, **kwargs):
-    return WaylandRun(hd.Config.binary, native=native, cwd=hd.Config.cwd,
-                      artifacts=hd.Config.artifacts, name="wayland-" + name, **kwargs)
+    return WaylandRun(hd.Target.binary, native=native, cwd=hd.Target.cwd,
+                      artifacts=hd.Target.artifacts, name="wayland-" + name, **kwargs)
 
 
 class Rows(unittest.TestCase):

@@ -29,7 +29,6 @@ import sys
 import tempfile
 import time
 import unittest
-import zipfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
@@ -45,25 +44,11 @@ LOADER_CAPTION = "Error"
 LAMP_PICTURE = os.path.join("pic", "ceilinglampday.bmp")
 
 
-class Target:
-    """The build the rows run against: the Linux binary, or the zip's exe under Wine."""
-    wine = False
-    binary = None
-    cwd = None
-    prefix = []
-    exit_code_file = None
-    env = {}
-    no_key = None
-    artifacts = None
-    timeout = 20
-    wine_prefix = None  # driver.wine.WinePrefix
-
-
 def linux_only(test):
     """A row the Windows build under Wine does not run (decided when it runs)."""
     @functools.wraps(test)
     def run(case):
-        if Target.wine:
+        if hd.Target.wine:
             case.skipTest("a row for the Linux build")
         return test(case)
     return run
@@ -215,12 +200,10 @@ class Run(hd.HallwayRun):
     the screen prepared by `setup(x)` before the program starts."""
 
     def __init__(self, name, screen=(1024, 768), wm=False, setup=None, cwd=None, prefix=None):
-        super().__init__(Target.binary, screen=screen, cwd=cwd or Target.cwd,
-                         prefix=Target.prefix if prefix is None else prefix,
-                         exit_code_file=Target.exit_code_file, env=Target.env,
-                         artifacts=Target.artifacts,
-                         name=("wine-" if Target.wine else "") + name, no_key=Target.no_key,
-                         timeout=Target.timeout)
+        super().__init__(hd.Target.binary, screen=screen, timeout=hd.wait_time(20),
+                         **hd.target_settings(name, cwd))
+        if prefix is not None:
+            self.prefix = list(prefix)
         self.wm = wm
         self.setup = setup
         self.wm_proc = None
@@ -245,8 +228,6 @@ class Run(hd.HallwayRun):
             return super().__exit__(kind, value, tb)
         finally:
             self._stop_wm()
-            if Target.wine_prefix is not None:
-                Target.wine_prefix.end_processes()
 
     def _start_wm(self):
         env = dict(os.environ, DISPLAY=self.x.display_name)
@@ -316,7 +297,7 @@ def sees_nothing(img):
 def work_dir_with_pictures(case):
     work = tempfile.mkdtemp(prefix="hallway-rows-")
     case.addCleanup(shutil.rmtree, work, ignore_errors=True)
-    shutil.copytree(os.path.join(Target.cwd, "pic"), os.path.join(work, "pic"))
+    shutil.copytree(os.path.join(hd.Target.cwd, "pic"), os.path.join(work, "pic"))
     return work
 
 
@@ -415,7 +396,7 @@ class Rows(unittest.TestCase):
                 run.x.key_up("Return")
                 # The Linux build gives its window the focus back once the box is over;
                 # Wine leaves it following the pointer, over the viewer.
-                run.wait_focus(win, or_pointer=Target.wine)
+                run.wait_focus(win, or_pointer=hd.Target.wine)
             finally:
                 run.x.key_up("Up")
             run.settled(win, "the view to stop after Up was released", inside=True)
@@ -470,7 +451,7 @@ class Rows(unittest.TestCase):
                   % (name, 1000 * (time.monotonic() - ended)), file=sys.stderr)
 
     def test_mode_sigterm_gives_the_screen_its_own_mode_back(self):
-        if Target.wine:
+        if hd.Target.wine:
             # NOTE: Wine 8.0 keeps a killed program's mode: measured not back 20 s after
             # SIGTERM (Windows itself gives it back, however the process ends).
             self.skipTest("Wine 8.0 does not give a killed program's display mode back")
@@ -498,7 +479,7 @@ class Rows(unittest.TestCase):
             run.answer(START_CAPTION, "yes")
             first = run.wait_viewer(FIRST_TITLE)
             wait_until(lambda: crtc_modes(run.x) == [(640, 480)], run.timeout, "the switch to 640x480")
-            other = Program(run.x, [Target.binary], cwd=Target.cwd, env=Target.env).start()
+            other = Program(run.x, [hd.Target.binary], cwd=hd.Target.cwd, env=hd.Target.env).start()
             self.addCleanup(other.stop)
             run.answer(START_CAPTION, "yes")
             second = run.wait_viewer(FIRST_TITLE, after=first)
@@ -533,7 +514,7 @@ class Rows(unittest.TestCase):
                     env["DISPLAY"] = display
                 env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="hallway-rows-")
                 self.addCleanup(shutil.rmtree, env["XDG_RUNTIME_DIR"], ignore_errors=True)
-                done = subprocess.run([Target.binary], cwd=Target.cwd, env=env, stdin=subprocess.DEVNULL,
+                done = subprocess.run([hd.Target.binary], cwd=hd.Target.cwd, env=env, stdin=subprocess.DEVNULL,
                                       capture_output=True, text=True, timeout=60)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 lines = done.stderr.splitlines()
@@ -550,48 +531,5 @@ def free_display_number():
     raise DriverError("no free display number")
 
 
-# -- the command line ---------------------------------------------------------------
-
-def main():
-    import argparse
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--wine", action="store_true")
-    parser.add_argument("--zip")
-    parser.add_argument("--compiler")
-    args, rest = parser.parse_known_args()
-    if not args.wine:
-        rest = hd.parse_args(rest)
-        Target.binary, Target.cwd, Target.artifacts = hd.Config.binary, hd.Config.cwd, hd.Config.artifacts
-        unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest)
-        return
-    from driver import wine
-    rest = hd.parse_args(["--binary", "hallway.exe"] + rest)
-    zip_path = args.zip or wine.default_zip()
-    if not zip_path or not os.path.exists(zip_path):
-        sys.exit("no Windows zip: run scripts/build-windows first")
-    Target.wine = True
-    Target.artifacts = hd.Config.artifacts
-    Target.no_key = "n"
-    Target.timeout = 45  # Wine's first start of a program in a prefix takes seconds
-    unpacked = tempfile.mkdtemp(prefix="hallway-rows-wine-")
-    try:
-        with zipfile.ZipFile(zip_path) as z:
-            z.extractall(unpacked)
-            exes = [n for n in z.namelist() if n.endswith("/hallway.exe")]
-        Target.cwd = os.path.join(unpacked, os.path.dirname(exes[0]))
-        Target.binary = os.path.join(Target.cwd, "hallway.exe")
-        Target.wine_prefix = wine.WinePrefix(args.compiler or wine.default_compiler()).create()
-        Target.env = Target.wine_prefix.env
-        Target.prefix = Target.wine_prefix.launch_prefix
-        Target.exit_code_file = Target.wine_prefix.exit_code_file
-        try:
-            program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
-        finally:
-            Target.wine_prefix.destroy()
-        sys.exit(0 if program.result.wasSuccessful() else 1)
-    finally:
-        shutil.rmtree(unpacked, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    main()
+    hd.main()

@@ -1,4 +1,11 @@
-"""Windowed runs on a 1024x768 screen: walking, turning, day and night, and both ways out."""
+"""Windowed runs on a 1024x768 screen: walking, turning, day and night, and both ways out.
+
+    /usr/bin/python3 tests/e2e/test_windowed.py --binary build/linux/hallway [--artifacts DIR]
+    /usr/bin/python3 tests/e2e/test_windowed.py --wine [--zip ZIP] [--artifacts DIR]
+
+Under Wine a probe in the same prefix also reads what Windows reports: the window's
+class and styles, its outer and client rectangles, the box's texts, the display's mode.
+"""
 
 import sys
 import unittest
@@ -6,6 +13,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
+from driver import wine
 from driver.viewer import FIRST_TITLE, START_CAPTION, alike, ceiling, differs
 
 
@@ -17,15 +25,23 @@ class WindowedRun(unittest.TestCase):
 
     def test_no_gives_a_window_to_walk_in_by_day_and_night_until_escape(self):
         with hd.run("windowed", (1024, 768)) as run:
+            if run.wine:
+                self.assertIn("Would You Like To Run In Fullscreen Mode?",
+                              wine.box_texts(self, run, START_CAPTION))
             question = run.answer(START_CAPTION, "no")
             run.save(question, "start-question")
             self.assertEqual(hd.box_text_lines(question), 1)
             win = run.wait_viewer(FIRST_TITLE)
-            g = run.geometry(win)
-            self.assertEqual((g.width, g.height), hd.CLIENT_SIZE, "client area")
-            self.assertEqual((g.x, g.y), (0, 0), "the window starts at the screen's corner")
+            if run.wine:
+                wine.assert_windowed(self, run, win, FIRST_TITLE, hd.CLIENT_SIZE)
+                self.assertEqual(wine.display_mode(run)[:2], (1024, 768),
+                                 "windowed leaves the display alone")
+            else:
+                g = run.geometry(win)
+                self.assertEqual((g.width, g.height), hd.CLIENT_SIZE, "client area")
+                self.assertEqual((g.x, g.y), (0, 0), "the window starts at the screen's corner")
+                self.assertIsNot(run.x.decorations(win), False, "a windowed viewer has a frame")
             self.assertFalse(run.cursor_hidden_over(win), "a windowed viewer keeps the cursor")
-            self.assertIsNot(run.x.decorations(win), False, "a windowed viewer has a frame")
 
             day = run.steady_picture(win)
             run.save(day, "day")

@@ -55,10 +55,9 @@ class SanitizedViewer(unittest.TestCase):
         work = tempfile.mkdtemp(prefix="hallway-asan-")
         self.addCleanup(shutil.rmtree, work, ignore_errors=True)
         pic = os.path.join(work, "pic")
-        shutil.copytree(os.path.join(hd.Config.cwd, "pic"), pic)
+        shutil.copytree(os.path.join(hd.Target.cwd, "pic"), pic)
         # The sanitized program is several times slower than the release build.
-        with hd.HallwayRun(hd.Config.binary, cwd=work, env=kept_mesa_driver(),
-                           artifacts=hd.Config.artifacts, name="asan", timeout=60) as run:
+        with hd.run("asan", cwd=work, timeout=60, env=kept_mesa_driver()) as run:
             run.answer(START_CAPTION, "no")
             win = run.wait_viewer(FIRST_TITLE)
             day = run.steady_picture(win)

@@ -143,7 +143,7 @@ class BadPictures(unittest.TestCase):
             self.assertGreater(opens[lit], 0, "%s never opened" % lit)
 
     def test_each_file_with_each_damage(self):
-        good = os.path.join(hd.Config.cwd, "pic")
+        good = os.path.join(hd.Target.cwd, "pic")
         for number in range(len(DAMAGES)):
             kinds = {name: DAMAGES[(i + number) % len(DAMAGES)][0] for i, name in enumerate(FILES)}
             with self.subTest(run=number, damages=kinds):
@@ -159,10 +159,7 @@ class BadPictures(unittest.TestCase):
             reported = sorted(name for name in DAY_FILES if kinds[name] != "missing")
             counted = next(name + ".bmp" for name in DAY_FILES if kinds[name] != "missing")
             with OpenCounter(pic, frame_file=counted) as counter, \
-                    hd.HallwayRun(hd.Config.binary, screen=(1024, 768), cwd=work,
-                                  prefix=hd.Config.prefix, env=hd.Config.env,
-                                  artifacts=hd.Config.artifacts, name="bad-pictures-%d" % number,
-                                  no_key=hd.Config.no_key, timeout=TIMEOUT) as run:
+                    hd.run("bad-pictures-%d" % number, cwd=work, timeout=TIMEOUT) as run:
                 run.answer(START_CAPTION, "no")
                 win = run.x.wait_window(FIRST_TITLE, TIMEOUT, abort=run.ended)
                 self.assertEqual(answer_boxes(run, counter), reported, "boxes of the first frames")

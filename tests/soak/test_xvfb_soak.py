@@ -3,8 +3,11 @@ Escape: exit code 0, and nothing it holds grows between an early and a late samp
 
     /usr/bin/python3 tests/soak/test_xvfb_soak.py --binary build/linux/hallway
         [--workdir DIR-WITH-pic] [--artifacts DIR]
+    /usr/bin/python3 tests/soak/test_xvfb_soak.py --wine [--zip build/win32/hallway-*-win32.zip]
+        [--compiler i686-w64-mingw32-g++-posix] [--artifacts DIR]
 
-The Windows build under Wine takes the same run with fewer toggles: test_wine_soak.py.
+The Windows build under Wine takes the same run with fewer toggles (10 and 2,000
+frames): without a window manager Wine takes about 2 s to destroy a window.
 
 What is compared (tests/driver/soak.py says how each is measured):
 - the X server's count of the viewer's windows and GLX contexts, and of every other kind
@@ -32,8 +35,9 @@ from driver.soak import assert_nothing_grew, soak
 
 class Soak(unittest.TestCase):
 
-    def test_fifty_toggles_and_five_thousand_frames_leave_nothing_behind(self):
-        early, late, recreations = soak(self, "soak", 50, 5000)
+    def test_toggles_and_thousands_of_frames_leave_nothing_behind(self):
+        toggles, frames = (10, 2000) if hd.Target.wine else (50, 5000)
+        early, late, recreations = soak(self, "soak", toggles, frames)
         assert_nothing_grew(self, early, late, recreations)
 
 
