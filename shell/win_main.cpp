@@ -1,6 +1,8 @@
 // The entry point: the start-up question, the frame loop and the shutdown.
 #include "window/platform.h"
 
+#include <cstdio>
+
 #include "render/hallway_frame.h"
 #include "shell/render_window.h"
 #include "shell/viewer_state.h"
@@ -11,10 +13,17 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kBitsPerPixel = 16;
 
+// Only Yes takes the display. A box that could not be shown (0) was answered by no one,
+// and IDCANCEL, which Wine gives for Escape and the close button on a Yes/No box, is no
+// Yes either: both mean a window.
 void AskForFullscreen() {
-    if (MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
-                    MB_YESNO | MB_ICONQUESTION) == IDNO)
-        viewerState.fullscreenMode = false;
+    const int answer = MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode?",
+                                   "Start FullScreen?", MB_YESNO | MB_ICONQUESTION);
+    // Where a standard error exists, it says why no question came.
+    if (answer == 0)
+        std::fputs("hallway: the start-up question could not be shown; starting in a window\n",
+                   stderr);
+    viewerState.fullscreenMode = answer == IDYES;
 }
 
 // The render window in the viewer's display mode, which then becomes the mode the window

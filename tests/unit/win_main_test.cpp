@@ -41,16 +41,19 @@ std::string WindowLine(const char* title, bool fullscreen) {
                        : "style=0x6cf0000 ex=0x40100 at 0,0 656x519");
 }
 
-TEST_F(WinMainTest, StartupQuestionChoosesTheFirstMode) {
+TEST_F(WinMainTest, OnlyYesToTheStartupQuestionTakesTheDisplay) {
     struct Case {
         const char* name;
         int answer;
         bool fullscreen;
     };
+    // Only Yes takes the display: a box that failed is one no one answered, and Wine
+    // answers Escape and the close button with IDCANCEL.
     const Case cases[] = {
         {"Yes", IDYES, true},
         {"No", IDNO, false},
-        {"box could not open", 0, true},
+        {"Cancel", IDCANCEL, false},
+        {"box could not open", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +61,12 @@ TEST_F(WinMainTest, StartupQuestionChoosesTheFirstMode) {
         fake_platform::QueueBoxAnswer(c.answer);
         fake_platform::QueueMessage(WM_CLOSE);
 
+        testing::internal::CaptureStderr();
         EXPECT_EQ(Run(), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.answer == 0 ? "hallway: the start-up question could not be shown; "
+                                        "starting in a window\n"
+                                      : "");
         EXPECT_EQ(fake_platform::Log().at(0),
                   "MessageBoxA \"Start FullScreen?\" \"Would You Like To Run In Fullscreen "
                   "Mode?\" 0x24");
