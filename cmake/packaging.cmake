@@ -135,10 +135,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Beside the libraries the binary links (found by shlibdeps): SDL opens libGL.so.1
-  # at run time, and libGL dispatches to a GLX vendor; without both no pixel format
-  # is found. Mesa's vendor, or any other that provides one. The message boxes' font,
-  # which the binary opens by its path.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0 | libglx-vendor, fonts-dejavu-core")
+  # at run time on X11 (libgl1 brings its GLX vendor) and libEGL.so.1 on native
+  # Wayland, where without it no window is made. The message boxes' preferred font.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, fonts-dejavu-core")
   # The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; cpack indents these lines.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
 A short hallway drawn with OpenGL, seen as one walks along it: a tiled

@@ -213,10 +213,10 @@ class LinuxPackages(unittest.TestCase):
         depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True, capture_output=True,
                                  text=True, timeout=60).stdout
         wanted = [{alt.split("(")[0].strip() for alt in dep.split("|")} for dep in depends.split(",")]
-        # What the binary links, what SDL opens at run time (libGL and a GLX vendor, any
-        # vendor's) and the boxes' font file (the clean install shows these are enough).
-        for needed in ({"libsdl2-2.0-0"}, {"libsdl2-ttf-2.0-0"}, {"libgl1"},
-                       {"libglx-mesa0", "libglx-vendor"}, {"fonts-dejavu-core"}):
+        # What the binary links, what SDL opens at run time (libGL on X11, libEGL on
+        # native Wayland) and the boxes' font (the clean install shows these are enough).
+        for needed in ({"libsdl2-2.0-0"}, {"libsdl2-ttf-2.0-0"}, {"libgl1"}, {"libegl1"},
+                       {"fonts-dejavu-core"}):
             self.assertIn(needed, wanted, depends)
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
