@@ -9,7 +9,7 @@
 
 namespace pictures {
 
-// One 32-bit image per size, in the order given.
+// One 32-bit image per size, in the order given; at 256 pixels a PNG-compressed one.
 std::vector<uint8_t> EncodeIco(const std::vector<IconImage>& images);
 
 }  // namespace pictures

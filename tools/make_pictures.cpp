@@ -42,9 +42,11 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--icon" && EndsWith(argv[2], ".ico")) {
-        // The sizes a desktop asks for from Windows XP on: lists, the desktop, large views.
+        // The sizes a desktop asks for from Windows XP on: lists, the desktop, large views;
+        // and from Vista on the extra large views.
         const std::vector<pictures::IconImage> sizes = {
-            pictures::MakeIcon(16), pictures::MakeIcon(32), pictures::MakeIcon(48)};
+            pictures::MakeIcon(16), pictures::MakeIcon(32), pictures::MakeIcon(48),
+            pictures::MakeIcon(256)};
         return WriteFile(argv[2], pictures::EncodeIco(sizes)) ? 0 : 1;
     }
     if (argc == 4 && std::string(argv[1]) == "--icon" && EndsWith(argv[2], ".png")) {

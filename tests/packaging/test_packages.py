@@ -66,7 +66,10 @@ def png_rgba(path):
     """An 8-bit RGBA PNG as (width, height, its rows' RGBA bytes from the top); only
     unfiltered rows, as the picture tool writes them."""
     with open(path, "rb") as f:
-        data = f.read()
+        return png_data_rgba(f.read(), path)
+
+
+def png_data_rgba(data, path):
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise AssertionError("%s is no PNG" % path)
     at, chunks = 8, {}
@@ -90,6 +93,8 @@ def png_rgba(path):
 
 def ico_rgba(image):
     """A 32-bit image of an .ico file as its RGBA bytes from the top."""
+    if image.startswith(b"\x89PNG"):
+        return png_data_rgba(image, "the icon's PNG image")[2]
     width = struct.unpack_from("<i", image, 4)[0]
     rows = [image[40 + y * width * 4:40 + (y + 1) * width * 4] for y in range(width)]
     return b"".join(bytes(b for i in range(0, len(row), 4) for b in (row[i + 2], row[i + 1], row[i], row[i + 3]))
@@ -581,7 +586,7 @@ class WindowsZip(unittest.TestCase):
         with open(os.path.join(hd.PROJECT_ROOT, "cmake", "hallway.ico"), "rb") as f:
             self.assertEqual(ico_images(f.read()), images, "cmake/hallway.ico is the tool's drawing")
         self.assertEqual(sorted((w, h, bits) for w, h, bits, _ in entries), sorted(images))
-        self.assertEqual({(w, h) for w, h, _ in images}, {(16, 16), (32, 32), (48, 48)})
+        self.assertEqual({(w, h) for w, h, _ in images}, {(16, 16), (32, 32), (48, 48), (256, 256)})
         for w, h, bits, icon_id in entries:
             self.assertEqual(exe.resources.get(RT_ICON, {}).get(icon_id), images[(w, h, bits)],
                              "the %dx%d image" % (w, h))
