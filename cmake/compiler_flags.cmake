@@ -13,12 +13,22 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86" AND NOT EMSCRIPTEN)
     target_compile_options(hallway_flags INTERFACE -msse2 -mfpmath=sse)
   endif()
-  # Hardened as Debian builds its packages: stack protection, fortified string and
-  # memory calls (they need the optimiser, so not in Debug builds), and relocations
-  # made read-only and bound at start. Position independent as the compiler defaults.
-  if(NOT WIN32 AND NOT EMSCRIPTEN)
+  # Hardened as Debian builds its packages: stack protection and fortified string and
+  # memory calls (they need the optimiser, so not in Debug builds), for the exe too,
+  # which reads files a user can replace. On Linux relocations are made read-only and
+  # bound at start, position independent as the compiler defaults; the exe's ASLR and
+  # DEP are the toolchain's (cmake/mingw-i686.cmake).
+  if(NOT EMSCRIPTEN)
     target_compile_options(hallway_flags INTERFACE -fstack-protector-strong)
     target_compile_definitions(hallway_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  endif()
+  if(WIN32)
+    # NOTE: mingw-w64's canary and its fortified calls live in libssp, which the driver
+    # links for -fstack-protector-strong; statically under the toolchain's -static, so
+    # the exe ships no libssp-0.dll. It seeds the canary with advapi32's CryptGenRandom,
+    # which Windows XP has.
+    target_link_options(hallway_flags INTERFACE -fstack-protector-strong)
+  elseif(NOT EMSCRIPTEN)
     target_link_options(hallway_flags INTERFACE -Wl,-z,relro -Wl,-z,now)
   endif()
 endif()

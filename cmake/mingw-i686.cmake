@@ -27,7 +27,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # A bare Windows has no mingw runtime DLLs: link the compiler's runtimes into the
 # executable. The header says Windows XP (5.01), the oldest system it runs on; the
-# linker's default, 4.0, claims more than the imports allow.
+# linker's default, 4.0, claims more than the imports allow. ASLR (with the relocations
+# it needs kept) and DEP are asked for by name rather than left to the linker's
+# defaults, which were off before binutils 2.36.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ \
 -Wl,--major-subsystem-version,5,--minor-subsystem-version,1 \
--Wl,--major-os-version,5,--minor-os-version,1")
+-Wl,--major-os-version,5,--minor-os-version,1 -Wl,--dynamicbase,--nxcompat")

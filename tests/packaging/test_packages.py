@@ -32,7 +32,9 @@ BUILD = os.path.join(hd.PROJECT_ROOT, "build")
 DIRS = {"linux": os.path.join(BUILD, "linux"), "win32": os.path.join(BUILD, "win32")}
 PICTURES = {"try.bmp", "wall.bmp", "rightwall.bmp", "ceilinglampday.bmp", "ceilinglampnight.bmp"}
 # What every Windows installation has; anything else would have to ship in the zip.
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "msvcrt.dll"}
+# (advapi32: the stack protector seeds its canary with CryptGenRandom.)
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "msvcrt.dll",
+               "advapi32.dll"}
 
 
 def one(pattern):
