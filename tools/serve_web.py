@@ -1,4 +1,4 @@
-"""Serves the web build (build/web) on 127.0.0.1 and prints its address, until Ctrl+C.
+"""Serves the web page (build/web/page) on 127.0.0.1 and prints its address, until Ctrl+C.
 
     PYTHONPATH=tests python3 tools/serve_web.py [--port N] [FOLDER]
 """
@@ -11,7 +11,7 @@ from driver.browser import PageServer
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("folder", nargs="?", default="build/web")
+    parser.add_argument("folder", nargs="?", default="build/web/page")
     parser.add_argument("--port", type=int, default=0, help="0: any free port")
     args = parser.parse_args()
     with PageServer(args.folder, port=args.port) as server:

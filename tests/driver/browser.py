@@ -1,7 +1,7 @@
 """Debian's chromium, headless with SwiftShader's WebGL, driven over its DevTools protocol.
 
     from driver.browser import PageServer, Browser
-    with PageServer("build/web") as server, Browser() as browser:
+    with PageServer("build/web/page") as server, Browser() as browser:
         page = browser.open(server.url("index.html"))
         page.answer("Start FullScreen?", "No")     # the page's dialog, by a real click
         page.wait_frames(3)                        # frames the page has presented

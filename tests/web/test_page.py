@@ -1,11 +1,13 @@
 """The web build as a user meets it, in Debian's headless chromium with SwiftShader's WebGL:
 the start-up question both ways, the hallway, walking and turning, night and day, F1 both
 ways, a refused fullscreen request, a damaged picture, a dropped picture, Escape and the
-start again. Every wait is for something the page shows: a dialog, a window, frames
-presented, the end."""
+start again; and the page's folder, which holds the page alone. Every wait is for
+something the page shows: a dialog, a window, frames presented, the end."""
 
 import argparse
+import json
 import os
+import re
 import struct
 import sys
 import tempfile
@@ -186,6 +188,18 @@ class WebPage(unittest.TestCase):
                 self.assertGreater(red[0], 200, "the back wall is not red: %s (before %s)"
                                    % (red, before))
                 self.assertLess(red[1], 40)
+
+
+class PageFolder(unittest.TestCase):
+    def test_the_folder_holds_only_what_the_page_loads(self):
+        # Whatever a server serves of the folder is public: a build file there (the
+        # CMake cache names the build machine's paths) would be published with the page.
+        with open(os.path.join(PAGE, "service-worker.js")) as f:
+            kept = json.loads("[%s]" % re.search(r"const files = \[(.*)\];", f.read()).group(1))
+        with open(os.path.join(PAGE, "hallway.webmanifest")) as f:
+            icons = [icon["src"] for icon in json.load(f)["icons"]]
+        served = set(kept) - {"./"} | set(icons) | {"service-worker.js"}
+        self.assertEqual(sorted(os.listdir(PAGE)), sorted(served))
 
 
 if __name__ == "__main__":
