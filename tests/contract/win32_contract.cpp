@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/viewer_pixel_format.h"
+
 namespace {
 
 using contract::AnswerNextBox;
@@ -97,18 +99,6 @@ std::vector<MSG> Drain() {
         DispatchMessageA(&msg);
     }
     return taken;
-}
-
-PIXELFORMATDESCRIPTOR ViewerPixelFormat() {
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 16;
-    format.cDepthBits = 16;
-    format.iLayerType = PFD_MAIN_PLANE;
-    return format;
 }
 
 // ---- The rows ----

@@ -3,23 +3,12 @@
 // through the SDL layer's translation (tests/sdl/key_translation_test.cpp).
 #include <gtest/gtest.h>
 
+#include "support/viewer_pixel_format.h"
 #include "window/win32_core/rules.h"
 
 namespace {
 
 using namespace win32_core;
-
-PIXELFORMATDESCRIPTOR ViewerRequest() {
-    PIXELFORMATDESCRIPTOR request{};
-    request.nSize = sizeof(request);
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.iPixelType = PFD_TYPE_RGBA;
-    request.cColorBits = 16;
-    request.cDepthBits = 16;
-    request.iLayerType = PFD_MAIN_PLANE;
-    return request;
-}
 
 struct FormatCase {
     const char* name;
@@ -52,7 +41,7 @@ const FormatCase kFormatCases[] = {
 TEST(PixelFormat, RequestsTheOfferedFormatServes) {
     for (const FormatCase& c : kFormatCases) {
         SCOPED_TRACE(c.name);
-        PIXELFORMATDESCRIPTOR request = ViewerRequest();
+        PIXELFORMATDESCRIPTOR request = ViewerPixelFormat();
         c.change(request);
         EXPECT_EQ(CanServe(request, c.format), c.served);
     }

@@ -10,6 +10,7 @@
 #include "support/fake_platform.h"
 #include "support/gl/gl_recorder.h"
 #include "support/process_state.h"
+#include "support/viewer_pixel_format.h"
 
 namespace {
 
@@ -173,15 +174,7 @@ TEST_F(RenderWindowTest, DisplayModeRequestIsZeroButSizeFieldsAndMode) {
 
 // Filled by the first creation that reaches it; every later one passes it on unchanged.
 TEST_F(RenderWindowTest, PixelFormatRequestIsFilledOnce) {
-    PIXELFORMATDESCRIPTOR expected;
-    std::memset(&expected, 0, sizeof expected);
-    expected.nSize = 40;
-    expected.nVersion = 1;
-    expected.dwFlags = 0x25;
-    expected.iPixelType = 0;
-    expected.cColorBits = 16;
-    expected.cDepthBits = 16;
-    expected.iLayerType = 0;
+    const PIXELFORMATDESCRIPTOR expected = ViewerPixelFormat();
 
     fake_platform::FailCall("CreateWindowExA");
     ASSERT_FALSE(Create(false, 32));  // gave up before the format step
