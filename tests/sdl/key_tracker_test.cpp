@@ -6,16 +6,19 @@
 #include <vector>
 
 #include "window/sdl/key_tracker.h"
+#include "window/sdl/keys.h"
+#include "window/sdl/wayland/key_queue.h"
 
 namespace {
 
 using sdl_layer::FlushKeys;
 using sdl_layer::FlushQueued;
+using sdl_layer::KeyQueue;
 using sdl_layer::KeyTracker;
 using sdl_layer::NativeKey;
+using sdl_layer::PassedKeys;
 using sdl_layer::QueueFocusLeft;
 using sdl_layer::QueueNativeKey;
-using sdl_layer::RoutedKey;
 using sdl_layer::TrackNativeKey;
 using sdl_layer::TrackQueuedOther;
 using sdl_layer::TrackQueuedSdlKey;
@@ -65,19 +68,19 @@ SDL_KeyboardEvent SdlKey(char kind, unsigned keycode) {
     return event;
 }
 
-std::vector<Seen> SeenOf(const std::vector<RoutedKey>& out) {
+std::vector<Seen> SeenOf(const PassedKeys& out) {
     std::vector<Seen> seen;
-    for (const RoutedKey& routed : out) {
-        uint32_t lParam = static_cast<uint32_t>(routed.key.lParam);
-        seen.push_back(
-            {routed.key.message, routed.key.wParam, (lParam & (1u << 30)) != 0, routed.window});
+    for (const sdl_layer::PassedKey& passed : out) {
+        sdl_layer::KeyMessage key = sdl_layer::KeyMessageOf(passed.event);
+        uint32_t lParam = static_cast<uint32_t>(key.lParam);
+        seen.push_back({key.message, key.wParam, (lParam & (1u << 30)) != 0, passed.window});
     }
     return seen;
 }
 
 std::vector<Seen> Replay(const std::vector<Step>& steps) {
     KeyTracker tracker;
-    std::vector<RoutedKey> out;
+    PassedKeys out;
     for (const Step& step : steps) {
         switch (step.kind) {
             case 'P':
@@ -99,24 +102,27 @@ std::vector<Seen> Replay(const std::vector<Step>& steps) {
 // surface of ours (L), SDL's key-down, key-up or own repeat (D, U, T), any other SDL
 // event (O), the end of a batch (E).
 std::vector<Seen> ReplayQueued(const std::vector<Step>& steps) {
+    KeyQueue queue;
     KeyTracker tracker;
-    std::vector<RoutedKey> out;
+    PassedKeys out;
     for (const Step& step : steps) {
         switch (step.kind) {
             case 'P':
             case 'R':
-                QueueNativeKey(tracker,
+                QueueNativeKey(queue,
                                NativeKey{step.kind == 'P', step.keycode, step.time, step.window});
                 break;
-            case 'L': QueueFocusLeft(tracker); break;
+            case 'L': QueueFocusLeft(queue); break;
             case 'D':
             case 'U':
-            case 'T': TrackQueuedSdlKey(tracker, SdlKey(step.kind, step.keycode), out); break;
-            case 'O': TrackQueuedOther(tracker, out); break;
-            default: FlushQueued(tracker, out); break;
+            case 'T':
+                TrackQueuedSdlKey(queue, tracker, SdlKey(step.kind, step.keycode), out);
+                break;
+            case 'O': TrackQueuedOther(queue, tracker, out); break;
+            default: FlushQueued(queue, tracker, out); break;
         }
     }
-    FlushQueued(tracker, out);
+    FlushQueued(queue, tracker, out);
     return SeenOf(out);
 }
 
@@ -224,16 +230,17 @@ TEST(KeyTracker, OnWaylandKeyMessagesFollowTheCompositorsQueuedEvents) {
 
 TEST(KeyTracker, AKeyUpItMakesIsTheOneSdlWouldHaveReported) {
     KeyTracker tracker;
-    std::vector<RoutedKey> out;
+    PassedKeys out;
     TrackNativeKey(tracker, NativeKey{true, R, 10, W}, out);
     TrackSdlKey(tracker, SdlKey('D', R), out);
     TrackNativeKey(tracker, NativeKey{false, R, 20, W}, out);
     FlushKeys(tracker, out);
     ASSERT_EQ(out.size(), 2u);
+    sdl_layer::KeyMessage made = sdl_layer::KeyMessageOf(out[1].event);
     sdl_layer::KeyMessage reported = sdl_layer::KeyMessageOf(SdlKey('U', R));
-    EXPECT_EQ(out[1].key.message, reported.message);
-    EXPECT_EQ(out[1].key.wParam, reported.wParam);
-    EXPECT_EQ(out[1].key.lParam, reported.lParam);  // 0xC14D0001: scan code, extended, up
+    EXPECT_EQ(made.message, reported.message);
+    EXPECT_EQ(made.wParam, reported.wParam);
+    EXPECT_EQ(made.lParam, reported.lParam);  // 0xC14D0001: scan code, extended, up
 }
 
 }  // namespace

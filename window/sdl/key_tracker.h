@@ -1,5 +1,6 @@
-// Which key messages reach our windows: decided by the key events the X server really
-// delivered to them, translated by SDL. Pure bookkeeping: no display needed.
+// Which of SDL's key events become messages, and for which window: decided by the key
+// events the window system itself delivered (a native key source: native_keys.h). Pure
+// bookkeeping: no display needed.
 //
 // NOTE: SDL 2.26 resets its keyboard when a window loses the keyboard focus (another
 // window focused, minimised, destroyed, a message box): it reports a key-up for every key
@@ -7,75 +8,54 @@
 // no key-up on focus loss and the real one when it comes. So the layer takes a key
 // message only from an SDL key event that follows a native key event of the same
 // direction, and makes the key-up itself for a native release SDL did not report.
-//
-// NOTE: on Wayland SDL hands over no window-system events. The compositor's key events
-// come to a keyboard of the layer's own on SDL's connection, on a queue of their own:
-// read with SDL's, in the same order, but not between them. The layer queues them
-// and pairs each SDL key event with the next native one (the Queue functions below).
-// SDL 2.26 on Wayland (weston 10) resets its keyboard before it reports the focus
-// lost, as on X11, reports nothing for keys held when a window gains the focus, and
-// repeats a held key itself (a repeated key-down, no native event).
 #pragma once
 
 #include <SDL_events.h>
 
 #include <array>
-#include <deque>
 #include <optional>
 #include <vector>
 
-#include "window/sdl/keys.h"
+#include "window/platform.h"
 
 namespace sdl_layer {
 
-// A key event the X server delivered to one of our windows.
+// A key event the window system delivered to one of our windows.
 struct NativeKey {
     bool press;
-    unsigned keycode;    // the server's keycode, 8..255
-    unsigned long time;  // the server's time stamp
+    unsigned keycode;    // the window system's keycode, numbered as X does: 8..255
+    unsigned long time;  // its time stamp
     HWND window;
 };
 
-struct RoutedKey {
+// An SDL key event let through, to become its message as it stands (keys.h): `repeat`
+// says whether the key was down before, as the window system told it, since SDL's own
+// flag starts again after each of its resets. A release SDL dropped is made from the
+// key's last press.
+struct PassedKey {
     HWND window;
-    KeyMessage key;
+    SDL_KeyboardEvent event;
 };
 
-// A native event on Wayland's queue: a key, or the keyboard leaving a surface of ours.
-struct QueuedNative {
-    NativeKey key;
-    bool focusLeft;
-};
+using PassedKeys = std::vector<PassedKey>;
 
 struct KeyTracker {
     // The native event whose SDL event has not come yet.
     std::optional<NativeKey> pending;
     // Keys whose last native event at our windows was a press.
     std::array<bool, 256> down{};
-    // The key-down message each keycode made last, to make its key-up from.
-    std::array<KeyMessage, 256> lastDown{};
-    // Wayland: the compositor's events not yet paired, in the order they came; the
-    // keycode each SDL scancode came from last, and the window each key went to.
-    std::deque<QueuedNative> queued;
-    std::array<unsigned, SDL_NUM_SCANCODES> keycodeOf{};
-    std::array<HWND, 256> downWindow{};
+    // The press each keycode let through last, to make its release from.
+    std::array<PassedKey, 256> lastPress{};
 };
 
-// In the order SDL reports them: a native key event (SDL's window-system event), the
-// SDL key event that may follow it, and Flush for every other event and at the end of
-// each batch of events. Each appends the key messages it decides on to `out`.
-void TrackNativeKey(KeyTracker& tracker, const NativeKey& key, std::vector<RoutedKey>& out);
-void TrackSdlKey(KeyTracker& tracker, const SDL_KeyboardEvent& event, std::vector<RoutedKey>& out);
-void FlushKeys(KeyTracker& tracker, std::vector<RoutedKey>& out);
+// In the order SDL reports them: a native key event, the SDL key event that may follow
+// it, and Flush for every other event and at the end of each batch of events. Each
+// appends the key events it lets through to `out`.
+void TrackNativeKey(KeyTracker& tracker, const NativeKey& key, PassedKeys& out);
+void TrackSdlKey(KeyTracker& tracker, const SDL_KeyboardEvent& event, PassedKeys& out);
+void FlushKeys(KeyTracker& tracker, PassedKeys& out);
 
-// Wayland: the compositor's events are queued as they are read; SDL's events are then
-// tracked in their order (QueuedSdlKey for a key event, QueuedOther for any other),
-// and FlushQueued ends each batch: what is left of the queue has no SDL event coming.
-void QueueNativeKey(KeyTracker& tracker, const NativeKey& key);
-void QueueFocusLeft(KeyTracker& tracker);
-void TrackQueuedSdlKey(KeyTracker& tracker, const SDL_KeyboardEvent& event,
-                       std::vector<RoutedKey>& out);
-void TrackQueuedOther(KeyTracker& tracker, std::vector<RoutedKey>& out);
-void FlushQueued(KeyTracker& tracker, std::vector<RoutedKey>& out);
+// The last press of the held key SDL names `scancode`; null when no such key is down.
+const PassedKey* HeldKeyOf(const KeyTracker& tracker, SDL_Scancode scancode);
 
 }  // namespace sdl_layer

@@ -1,4 +1,4 @@
-// Our own Win32 over SDL2 on X11, beside the core (window/win32_core/core.h). This header is
+// Our own Win32 over SDL2 (on X11 or Wayland), beside the core (window/win32_core/core.h). This header is
 // internal to the layer: the records behind our Win32 handles and the helpers the
 // layer's files share. Nothing outside window/sdl/ and the layer's own tests includes it.
 //
@@ -12,8 +12,10 @@
 //                    exclusive fullscreen of the window that covers the screen)
 //   messages.cpp     SDL's events as queued messages (keys, activation, sizes, close
 //                    requests), stamped with SDL's time and cursor
-//   keys.cpp         SDL's keys as scan codes and virtual-key codes
-//   key_tracker.cpp  which of SDL's key events become messages
+//   native_keys.cpp  the window system's own key source, chosen with the first window
+//                    (x11/, wayland/, or none: SDL's key events as they are)
+//   key_tracker.cpp  which of SDL's key events become messages, by the source's events
+//   keys.cpp         SDL's keys as scan codes, virtual-key codes and key messages
 //   boxes.cpp        MessageBoxA (MB_OK and MB_YESNO, in the core's modal loop; on
 //                    standard error when no box can be shown)
 //   box_window.cpp   the box as a window of the layer's own, drawn with SDL2_ttf and
@@ -30,7 +32,12 @@
 //                      the program ends
 //   screen_saver.cpp   the screen saver held off while one of our windows is active
 //   native_keys.cpp    the server's own key events, through SDL's window-system events
-// keys.cpp, key_tracker.cpp and rules.cpp need no display, and are tested without one.
+// and in wayland/, what speaks to a Wayland compositor itself (its client library):
+//   native_keys.cpp    the compositor's key events, on a keyboard of the layer's own,
+//                      and the end of the process when the compositor is gone
+//   key_queue.cpp      those key events waiting for SDL's, and the pairing of the two
+// keys.cpp, key_tracker.cpp, wayland/key_queue.cpp and rules.cpp need no display, and
+// are tested without one.
 //
 // What it leaves out, beside what platform.h lists: minimising and maximising come from
 // the window manager only; a colour depth is accepted, not switched (an X screen's is
@@ -47,6 +54,7 @@
 
 #include "window/platform.h"
 #include "window/sdl/key_tracker.h"
+#include "window/sdl/native_keys.h"
 #include "window/sdl/rules.h"
 #include "window/win32_core/core.h"
 
@@ -73,8 +81,9 @@ struct Context {
 struct LayerState {
     std::map<HWND, Window> windows;  // the records, owned here, found through the core
     std::map<HGLRC, Context> contexts;
-    std::vector<BoxWindow*> boxes;               // the open message boxes, innermost last
-    KeyTracker keys;                             // which of SDL's key events came from the server
+    std::vector<BoxWindow*> boxes;                // the open message boxes, innermost last
+    const NativeKeySource* nativeKeys = nullptr;  // chosen with the first window
+    KeyTracker keys;  // which of SDL's key events came from the window system
     std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
     bool videoReady = false;
     std::string videoError;                     // SDL's own words when its video could not start

@@ -1,12 +1,9 @@
 // SDL's events as queued messages: keys to the window that has the focus, activation,
 // sizes and close requests.
-#include <vector>
-
 #include "window/sdl/box_window.h"
 #include "window/sdl/keys.h"
 #include "window/sdl/layer.h"
-#include "window/sdl/wayland/native_keys.h"
-#include "window/sdl/x11/native_keys.h"
+#include "window/sdl/native_keys.h"
 
 namespace sdl_layer {
 namespace {
@@ -17,52 +14,23 @@ POINT CursorPoint() {
     return POINT{x, y};
 }
 
-void QueueKeys(const std::vector<RoutedKey>& keys) {
-    for (const RoutedKey& routed : keys) {
+// The last steps of a key's road: its message, to the window it is for.
+void QueueKeys(const PassedKeys& keys) {
+    for (const PassedKey& passed : keys) {
         // A window disabled by the box it owns gets no keys, as on Win32.
-        Window* window = FindWindow(routed.window);
+        Window* window = FindWindow(passed.window);
         if (!window || window->ownedBoxes > 0) continue;
-        const KeyMessage& key = routed.key;
-        Post(routed.window, key.message, key.wParam, key.lParam);
+        const KeyMessage key = KeyMessageOf(passed.event);
+        if (key.message != 0) Post(passed.window, key.message, key.wParam, key.lParam);
     }
 }
 
-// On Wayland the compositor's key events wait on their own queue (TakeWaylandKeys).
-void FlushKeys() {
-    std::vector<RoutedKey> keys;
-    if (WaylandKeysListening())
-        TrackQueuedOther(State().keys, keys);
-    else
-        FlushKeys(State().keys, keys);
-    QueueKeys(keys);
-}
-
-void EndBatch() {
-    std::vector<RoutedKey> keys;
-    if (WaylandKeysListening())
-        FlushQueued(State().keys, keys);
-    else
-        FlushKeys(State().keys, keys);
-    QueueKeys(keys);
-}
-
-void ConvertKey(const SDL_KeyboardEvent& event) {
-    std::vector<RoutedKey> keys;
-    if (WaylandKeysListening())
-        TrackQueuedSdlKey(State().keys, event, keys);
-    else
-        TrackSdlKey(State().keys, event, keys);
-    QueueKeys(keys);
-}
-
-void ConvertNative(const SDL_SysWMEvent& event) {
-    NativeKey key;
-    if (!NativeKeyOf(event, &key)) {
-        FlushKeys();
-        return;
-    }
-    std::vector<RoutedKey> keys;
-    TrackNativeKey(State().keys, key, keys);
+// The native key source's step for an event, if it has one, and its keys queued.
+template <typename Step, typename... Event>
+void TrackKeys(Step step, const Event&... event) {
+    if (!step) return;
+    PassedKeys keys;
+    step(event..., keys);
     QueueKeys(keys);
 }
 
@@ -92,14 +60,15 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void Convert(const SDL_Event& event) {
+    const NativeKeySource& source = NativeKeys();
     bool keyEvent = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP ||
                     event.type == SDL_SYSWMEVENT || event.type == SDL_TEXTINPUT;
-    if (!keyEvent) FlushKeys();
+    if (!keyEvent) TrackKeys(source.otherEvent);
     if (TakeBoxEvent(event)) return;  // a box's own keys, clicks and close
     switch (event.type) {
-        case SDL_SYSWMEVENT: ConvertNative(event.syswm); break;
+        case SDL_SYSWMEVENT: TrackKeys(source.systemEvent, event.syswm); break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: ConvertKey(event.key); break;
+        case SDL_KEYUP: TrackKeys(source.keyEvent, event.key); break;
         case SDL_WINDOWEVENT: ConvertWindowEvent(event.window); break;
         // Text, mouse, quit and the rest have no message the viewer is offered.
         default: break;
@@ -111,16 +80,17 @@ void Convert(const SDL_Event& event) {
 void PumpSdlEvents() {
     if (!State().videoReady) return;
     SDL_PumpEvents();
-    EndIfWaylandLost();
+    const NativeKeySource& source = NativeKeys();
+    if (source.pumped) source.pumped();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         // Before each event: a call of SDL's made while the last one was handled may
-        // have read the compositor's events behind the SDL events it made.
-        TakeWaylandKeys();
+        // have read the window system's events behind the SDL events it made.
+        if (source.beforeEvent) source.beforeEvent();
         // At once: SDL keeps a window-system event's message only until the next take.
         Convert(event);
     }
-    EndBatch();  // a release SDL did not report has nothing more to wait for
+    TrackKeys(source.endBatch);  // a release SDL did not report has nothing more to wait for
 }
 
 }  // namespace sdl_layer

@@ -1,7 +1,7 @@
 // Windows on SDL: creation, the native steps of destroying, showing, raising and
 // focusing (the core sends the messages), and the size SDL reports.
 #include "window/sdl/layer.h"
-#include "window/sdl/wayland/native_keys.h"
+#include "window/sdl/native_keys.h"
 
 namespace sdl_layer {
 namespace {
@@ -130,7 +130,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     bool glCapable = false;
     SDL_Window* native = CreateNativeWindow(windowName, x, y, client, flags, &glCapable);
     if (!native) return nullptr;
-    ListenToWaylandKeys(native);  // before the window is shown and can have the keyboard
+    StartNativeKeys(native);  // before the window is shown and can have the keyboard
 
     const HWND handle = NewHandle<HWND>();
     Window& window = State().windows[handle];

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "window/sdl/layer.h"
-#include "window/sdl/x11/native_keys.h"
 
 namespace sdl_layer {
 
@@ -61,7 +60,6 @@ bool EnsureVideo() {
     // its window would then call into a closed library. Holding the library ourselves
     // keeps it loaded for the whole run.
     SDL_GL_LoadLibrary(nullptr);
-    ReceiveNativeEvents();  // key state comes from the server's own key events
     state.videoReady = true;
     ApplyCursor();
     return true;

@@ -3,7 +3,7 @@
 //
 // NOTE: the keyboard lives on an event queue of its own, so SDL's dispatching never
 // calls it and it never dispatches SDL's events; SDL's reads of the socket fill both
-// queues, and TakeWaylandKeys dispatches this one after each of SDL's pumps.
+// queues, and the layer dispatches this one before it takes each of SDL's events.
 #include "window/sdl/wayland/native_keys.h"
 
 #include <SDL_syswm.h>
@@ -17,6 +17,7 @@
 
 #include "window/sdl/box_window.h"
 #include "window/sdl/layer.h"
+#include "window/sdl/wayland/key_queue.h"
 
 namespace sdl_layer {
 namespace {
@@ -26,11 +27,12 @@ constexpr uint32_t kXKeycodeOffset = 8;
 
 struct Listener {
     wl_display* display = nullptr;
-    wl_event_queue* queue = nullptr;
+    wl_event_queue* eventQueue = nullptr;
     wl_registry* registry = nullptr;
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
     wl_surface* focus = nullptr;  // where the keyboard is, while it is at one of ours
+    KeyQueue waiting;             // the key events SDL's have not been paired with yet
 };
 
 Listener& Keys() {
@@ -67,14 +69,14 @@ void OnEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
 
 void OnLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
     Keys().focus = nullptr;
-    QueueFocusLeft(State().keys);
+    QueueFocusLeft(Keys().waiting);
 }
 
 void OnKey(void*, wl_keyboard*, uint32_t, uint32_t time, uint32_t key, uint32_t state) {
     if (IsBoxSurface(Keys().focus)) return;
     // A key at a surface we do not know goes where our focus is.
     HWND window = WindowOfSurface(Keys().focus);
-    QueueNativeKey(State().keys,
+    QueueNativeKey(Keys().waiting,
                    NativeKey{state == WL_KEYBOARD_KEY_STATE_PRESSED, key + kXKeycodeOffset, time,
                              window ? window : Core().focusWindow});
 }
@@ -115,31 +117,28 @@ void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
-}  // namespace
-
-void ListenToWaylandKeys(SDL_Window* window) {
+void Listen(SDL_Window* window) {
     Listener& keys = Keys();
     if (keys.display) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
     keys.display = info.info.wl.display;
-    keys.queue = wl_display_create_queue(keys.display);
+    keys.eventQueue = wl_display_create_queue(keys.display);
     // The registry, and so the seat and the keyboard made from it, on the layer's queue.
     auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(keys.display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), keys.queue);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), keys.eventQueue);
     keys.registry = wl_display_get_registry(wrapper);
     wl_proxy_wrapper_destroy(wrapper);
     wl_registry_add_listener(keys.registry, &kRegistryListener, nullptr);
-    wl_display_roundtrip_queue(keys.display, keys.queue);  // the seat
-    wl_display_roundtrip_queue(keys.display, keys.queue);  // its keyboard
+    wl_display_roundtrip_queue(keys.display, keys.eventQueue);  // the seat
+    wl_display_roundtrip_queue(keys.display, keys.eventQueue);  // its keyboard
 }
 
-bool WaylandKeysListening() { return Keys().queue != nullptr; }
-
+// The compositor's events that SDL's calls have read meanwhile.
 void TakeWaylandKeys() {
     Listener& keys = Keys();
-    if (keys.queue) wl_display_dispatch_queue_pending(keys.display, keys.queue);
+    if (keys.eventQueue) wl_display_dispatch_queue_pending(keys.display, keys.eventQueue);
 }
 
 // NOTE: SDL 2.26 goes on pumping a connection the compositor has closed (weston's kiosk
@@ -154,6 +153,23 @@ void EndIfWaylandLost() {
     std::fprintf(stderr, "hallway: the Wayland compositor closed the connection (%s)\n",
                  std::strerror(error));
     std::exit(1);
+}
+
+void TakeKeyEvent(const SDL_KeyboardEvent& event, PassedKeys& out) {
+    TrackQueuedSdlKey(Keys().waiting, State().keys, event, out);
+}
+
+void TakeOtherEvent(PassedKeys& out) { TrackQueuedOther(Keys().waiting, State().keys, out); }
+
+// What is left waiting has no SDL event coming.
+void EndBatch(PassedKeys& out) { FlushQueued(Keys().waiting, State().keys, out); }
+
+}  // namespace
+
+const NativeKeySource& WaylandNativeKeys() {
+    static const NativeKeySource source{Listen,       EndIfWaylandLost, TakeWaylandKeys, nullptr,
+                                        TakeKeyEvent, TakeOtherEvent,   EndBatch};
+    return source;
 }
 
 }  // namespace sdl_layer

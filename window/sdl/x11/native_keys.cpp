@@ -1,9 +1,9 @@
-// The X server's own key events, as SDL hands them over in its window-system events.
+#include "window/sdl/x11/native_keys.h"
+
 #include <SDL_syswm.h>
 
 #include "window/sdl/box_window.h"
 #include "window/sdl/layer.h"
-#include "window/sdl/x11/native_keys.h"
 
 namespace sdl_layer {
 namespace {
@@ -28,10 +28,8 @@ bool IsBoxWindow(unsigned long id) {
     return false;
 }
 
-}  // namespace
-
-void ReceiveNativeEvents() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
-
+// The key event in a window-system event; false for any other event and for the keys
+// of a message box.
 bool NativeKeyOf(const SDL_SysWMEvent& event, NativeKey* key) {
     const SDL_SysWMmsg* msg = event.msg;
     if (!msg || msg->subsystem != SDL_SYSWM_X11) return false;
@@ -45,6 +43,31 @@ bool NativeKeyOf(const SDL_SysWMEvent& event, NativeKey* key) {
     // A key the server gives a window we do not know goes where our focus is.
     key->window = window ? window->handle : Core().focusWindow;
     return true;
+}
+
+void Start(SDL_Window*) { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
+
+void TakeSystemEvent(const SDL_SysWMEvent& event, PassedKeys& out) {
+    NativeKey key;
+    if (NativeKeyOf(event, &key))
+        TrackNativeKey(State().keys, key, out);
+    else
+        FlushKeys(State().keys, out);
+}
+
+void TakeKeyEvent(const SDL_KeyboardEvent& event, PassedKeys& out) {
+    TrackSdlKey(State().keys, event, out);
+}
+
+// A native event SDL made nothing of has nothing more to wait for.
+void Flush(PassedKeys& out) { FlushKeys(State().keys, out); }
+
+}  // namespace
+
+const NativeKeySource& X11NativeKeys() {
+    static const NativeKeySource source{Start,        nullptr, nullptr, TakeSystemEvent,
+                                        TakeKeyEvent, Flush,   Flush};
+    return source;
 }
 
 }  // namespace sdl_layer
