@@ -25,7 +25,8 @@ import threading
 import time
 
 
-from .xdriver import Image, end_with_driver
+from .image import Image
+from .xdriver import end_with_driver, wait_until
 
 
 class BrowserError(Exception):
@@ -217,15 +218,15 @@ class Page:
 
     def wait_for(self, expression, timeout=30, what=None):
         """Waits until the expression is truthy on the page; returns its value."""
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise BrowserError("the page never showed %s\npage: %s\n%s" % (
-                    what or expression, self.describe(), self.browser.log()))
-            # The page's own event loop: the next animation frame, not a fixed time.
+        return wait_until(lambda: self.evaluate(expression), timeout,
+                          lambda: "the page to show %s\npage: %s\n%s" % (
+                              what or expression, self.describe(), self.browser.log()),
+                          interval=1, events=self)
+
+    def take_events(self, block=0):
+        """What wait_until waits on between looks: the page's next animation frame, the
+        page's own event loop rather than a fixed time."""
+        if block:
             self.evaluate("new Promise(r => requestAnimationFrame(() => r(1)))")
 
     def describe(self):

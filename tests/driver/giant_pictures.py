@@ -10,7 +10,6 @@ Each entry says what it is and whether the viewer shows it: `box` is the loader'
 file brings (None: none), `shown` whether its picture reaches the floor.
 """
 
-import os
 import struct
 
 FILE_HEADER = 14

@@ -60,7 +60,7 @@ from Xlib.protocol import display as pdisplay
 from Xlib.protocol import event as xevent
 
 from .viewer import HallwayRun
-from .xdriver import TIMEOUT, DriverError, Geometry, Program, XServer, _end_process, wait_until
+from .xdriver import TIMEOUT, DriverError, Geometry, Program, Screen, XServer, _end_process, wait_until
 
 OUTPUT_TITLE = "Weston Compositor - screen0"
 
@@ -284,10 +284,9 @@ class Surface:
                                                 ", ended" if self.ended else "")
 
 
-class WaylandScreen:
-    """The compositor's surfaces and the outer server's keyboard, in the shape of
-    driver.xdriver's XServer as HallwayRun uses it. Keys go to the surface the shell
-    focused, whichever `win` is named."""
+class WaylandScreen(Screen):
+    """The compositor's surfaces and the outer server's keyboard, as a driver.xdriver
+    Screen. Keys go to the surface the shell focused, whichever `win` is named."""
 
     def __init__(self, weston):
         self.weston = weston
@@ -407,6 +406,7 @@ class WaylandScreen:
         self.outer.key_up(key)
 
     def tap(self, key, win=None):
+        # Keys reach weston only through its output's window, focused whatever `win` is.
         self.focus(win)
         self.key_down(key)
         self.key_up(key)
@@ -414,9 +414,6 @@ class WaylandScreen:
     def nudge(self, key, ms, win=None):
         self.focus(win)
         self.outer.nudge(key, ms)
-
-    # XServer's press needs only the methods above.
-    press_until = XServer.press_until
 
     def move_pointer(self, x, y):
         self.outer.move_pointer(x, y)

@@ -27,18 +27,17 @@ import ctypes
 import os
 import select
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
-from collections import Counter
 
 from Xlib import X, XK, error as xerror
 from Xlib import display as xdisplay
 from Xlib.ext import damage, xtest
 from Xlib.protocol import event as xevent
+
+from .image import Image, most_common
 
 # How long any wait of the drivers waits for the next thing it waits for, in seconds.
 # Long runs are made of many waits, each of which gets the whole of it.
@@ -130,106 +129,6 @@ def _end_process(proc, grace):
             pass
 
 
-def _most_common(pixels):
-    return Counter(pixels).most_common(1)[0][0]
-
-
-class Image:
-    """An RGB picture: `width`, `height` and `rgb`, 3 bytes a pixel, rows top down."""
-
-    def __init__(self, width, height, rgb):
-        self.width = width
-        self.height = height
-        self.rgb = bytes(rgb)
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.rgb[i:i + 3])
-
-    def crop(self, x, y, width, height):
-        """The part at (x, y), clipped to the picture."""
-        x0, y0 = max(0, x), max(0, y)
-        x1, y1 = min(self.width, x + width), min(self.height, y + height)
-        rows = [self.rgb[(r * self.width + x0) * 3:(r * self.width + x1) * 3] for r in range(y0, y1)]
-        return Image(max(0, x1 - x0), max(0, y1 - y0), b"".join(rows))
-
-    def region(self, fx, fy, fw, fh):
-        """The part given as fractions of the width and height."""
-        return self.crop(int(fx * self.width), int(fy * self.height),
-                         max(1, int(fw * self.width)), max(1, int(fh * self.height)))
-
-    def samples(self, step=4):
-        """Every step-th pixel of every step-th row, as (r, g, b) tuples."""
-        out = []
-        for y in range(0, self.height, step):
-            row = self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
-            for x in range(0, self.width, step):
-                out.append(tuple(row[x * 3:x * 3 + 3]))
-        return out
-
-    def mean(self):
-        """Mean brightness (0 to 255) over all channels."""
-        return sum(self.rgb) / max(1, len(self.rgb))
-
-    def stddev(self, step=2):
-        values = [sum(p) / 3.0 for p in self.samples(step)]
-        if not values:
-            return 0.0
-        m = sum(values) / len(values)
-        return (sum((v - m) ** 2 for v in values) / len(values)) ** 0.5
-
-    def distinct_colours(self, step=2, quantum=8):
-        """How many colours the picture shows, after merging shades closer than `quantum`."""
-        return len({(r // quantum, g // quantum, b // quantum) for r, g, b in self.samples(step)})
-
-    def differing_fraction(self, other, threshold=32, step=2):
-        """Share of sampled pixels whose largest channel difference exceeds threshold.
-
-        Pictures of different sizes count as entirely different.
-        """
-        if (self.width, self.height) != (other.width, other.height):
-            return 1.0
-        a, b = self.samples(step), other.samples(step)
-        changed = sum(1 for p, q in zip(a, b)
-                      if max(abs(p[0] - q[0]), abs(p[1] - q[1]), abs(p[2] - q[2])) > threshold)
-        return changed / max(1, len(a))
-
-    def ink_bands(self):
-        """The bands of rows that hold anything but the picture's most common colour,
-        as (first row, row after the last) pairs from the top: the lines of text
-        and the row of buttons of a message box."""
-        bg = _most_common(self.samples(1))
-        bands, start = [], None
-        for y in range(self.height + 1):
-            inked = y < self.height and any(
-                self.rgb[i:i + 3] != bytes(bg) for i in range(y * self.width * 3, (y + 1) * self.width * 3, 3))
-            if inked and start is None:
-                start = y
-            elif not inked and start is not None:
-                bands.append((start, y))
-                start = None
-        return bands
-
-    def save_png(self, path):
-        """Writes the picture as a PNG (no external tools needed)."""
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-        stride = self.width * 3
-        raw = b"".join(b"\0" + self.rgb[y * stride:(y + 1) * stride] for y in range(self.height))
-        png = (b"\x89PNG\r\n\x1a\n"
-               + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
-               + chunk(b"IDAT", zlib.compress(raw, 6))
-               + chunk(b"IEND", b""))
-        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(png)
-
-    def save_ppm(self, path):
-        with open(path, "wb") as f:
-            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.rgb)
-
-
 class Geometry:
     """A window's outer rectangle in root coordinates; `width` x `height` is its
     inside, which for a top-level window without a window manager is the client area."""
@@ -258,7 +157,93 @@ class Showing:
         return "%r (0x%x%s)" % (self.title, self.id, ", ended" if self.ended else "")
 
 
-class XServer:
+class Screen:
+    """What a run's screen gives its driver (HallwayRun's `x`): the X server here, or
+    weston's output (driver.wayland.WaylandScreen). Each screen gives
+
+        take_events(block)      takes in what the screen reports, waiting up to `block` s
+        showings(), windows(), titles(), find_window(title, after), wait_window(...),
+        gone(win), wait_gone(...), geometry(win)
+                                the windows (or surfaces) on it, each showing apart
+        watch_drawing(win), drawn(win), wait_drawn(win, count)
+                                the frames a window is drawn with
+        screenshot(win), box_buttons(win)
+                                pictures, and where a box's buttons are
+        focus(win), keycode(key), key_down(key), key_up(key), nudge(key, ms, win),
+        move_pointer(x, y), click(x, y, button)
+                                the keyboard and the pointer
+
+    and on those, the same on every screen, tap() and press_until().
+    """
+
+    def tap(self, key, win=None):
+        """Presses and releases a key at once, focusing `win` first when given: for
+        what acts on the release, as message boxes do. A program that polls its keys
+        once a frame needs press_until() or hold_frames()."""
+        if win is not None:
+            self.focus(win)
+        self.key_down(key)
+        self.key_up(key)
+
+    def press_until(self, key, done, what, win=None, abort=None, timeout=None):
+        """Holds `key` down until done() gives a true value, which is returned, then
+        lets it go; focuses `win` first when given.
+
+        Held until the program shows it acted, the press cannot fall between two of its
+        polls. done() should be the first sign of the effect (for Escape: the window
+        goes). A press that shows no effect while the program draws UNTAKEN_FRAMES
+        frames into `win` (PATIENCE seconds without `win`) was not taken: it is let go
+        and made again. So only for keys whose second press is harmless while the
+        first has not acted: a state (night, day), an end (Escape), a window's
+        release (F1).
+        """
+        deadline = time.monotonic() + (TIMEOUT if timeout is None else timeout)
+        presses = 0
+        while True:
+            self.take_events()
+            value = done()
+            if value:
+                return value
+            left = deadline - time.monotonic()
+            if presses and left <= 0:
+                raise DriverError("timed out after %d presses of %s while waiting for %s"
+                                  % (presses, key, what() if callable(what) else what))
+            if presses:
+                print("note: %s showed no effect yet (%s); pressing it again" % (key, what),
+                      file=sys.stderr)
+            if win is not None:
+                try:
+                    self.focus(win)
+                except (xerror.XError, DriverError):
+                    if done():  # it went as the key acted
+                        return done()
+                    raise
+            drawing = self.watch_drawing(win) if win is not None else None
+            self.key_down(key)
+            presses += 1
+            try:
+                self.take_events()  # frames from now on were drawn with the key down
+                if drawing is None:
+                    untaken = lambda: False
+                    patience = min(PATIENCE, max(left, 0.1))
+                else:
+                    target = drawing.draws + UNTAKEN_FRAMES
+                    untaken = lambda: drawing.draws >= target and not drawing.ended
+                    patience = max(left, 0.1)
+                got = []
+                wait_until(lambda: got.append(done()) or got[-1] or untaken(), patience, what,
+                           abort=abort, events=self)
+                if got[-1]:
+                    return got[-1]
+            except DriverError:
+                if drawing is not None or (abort is not None and abort()):
+                    raise
+            finally:
+                self.key_up(key)
+
+
+
+class XServer(Screen):
     """A private Xvfb with one screen of width x height x depth.
 
     Use as a context manager, or call start() and stop(). `display_name` is the
@@ -517,16 +502,6 @@ class XServer:
                    lambda: "the window titled %r to close (windows now: %r)" % (title, self.showings()),
                    events=self)
 
-    def wait_any_window(self, titles, timeout=None):
-        """Waits for one of several titles; gives (title, window)."""
-        def look():
-            for t in titles:
-                w = self.find_window(t)
-                if w is not None:
-                    return (t, w)
-            return None
-        return wait_until(look, timeout, "a window titled one of %r" % (list(titles),), events=self)
-
     def watch_drawing(self, win):
         """Counts from now on what the program draws into the window: its showing's
         `draws` goes up (at least) once a frame presented there."""
@@ -560,11 +535,6 @@ class XServer:
     def property_values(self, win, name):
         prop = win.get_full_property(self._atom(name), X.AnyPropertyType)
         return None if prop is None else list(prop.value)
-
-    def net_wm_state(self, win):
-        """Names of the atoms in _NET_WM_STATE, e.g. ['_NET_WM_STATE_FULLSCREEN']."""
-        values = self.property_values(win, "_NET_WM_STATE") or []
-        return [self.conn.get_atom_name(a) for a in values]
 
     def decorations(self, win):
         """What the window asks of a window manager's frame: False for none
@@ -624,71 +594,6 @@ class XServer:
     def key_up(self, key):
         xtest.fake_input(self.conn, X.KeyRelease, self.keycode(key))
         self.conn.sync()
-
-    def tap(self, key, win=None):
-        """Presses and releases a key at once, focusing `win` first when given: for
-        what acts on the release, as message boxes do. A program that polls its keys
-        once a frame needs press_until() or hold_frames()."""
-        if win is not None:
-            self.focus(win)
-        self.key_down(key)
-        self.key_up(key)
-
-    def press_until(self, key, done, what, win=None, abort=None, timeout=None):
-        """Holds `key` down until done() gives a true value, which is returned, then
-        lets it go; focuses `win` first when given.
-
-        Held until the program shows it acted, the press cannot fall between two of its
-        polls. done() should be the first sign of the effect (for Escape: the window
-        goes). A press that shows no effect while the program draws UNTAKEN_FRAMES
-        frames into `win` (PATIENCE seconds without `win`) was not taken: it is let go
-        and made again. So only for keys whose second press is harmless while the
-        first has not acted: a state (night, day), an end (Escape), a window's
-        release (F1).
-        """
-        deadline = time.monotonic() + (TIMEOUT if timeout is None else timeout)
-        presses = 0
-        while True:
-            self.take_events()
-            value = done()
-            if value:
-                return value
-            left = deadline - time.monotonic()
-            if presses and left <= 0:
-                raise DriverError("timed out after %d presses of %s while waiting for %s"
-                                  % (presses, key, what() if callable(what) else what))
-            if presses:
-                print("note: %s showed no effect yet (%s); pressing it again" % (key, what),
-                      file=sys.stderr)
-            if win is not None:
-                try:
-                    self.focus(win)
-                except (xerror.XError, DriverError):
-                    if done():  # it went as the key acted
-                        return done()
-                    raise
-            drawing = self.watch_drawing(win) if win is not None else None
-            self.key_down(key)
-            presses += 1
-            try:
-                self.take_events()  # frames from now on were drawn with the key down
-                if drawing is None:
-                    untaken = lambda: False
-                    patience = min(PATIENCE, max(left, 0.1))
-                else:
-                    target = drawing.draws + UNTAKEN_FRAMES
-                    untaken = lambda: drawing.draws >= target and not drawing.ended
-                    patience = max(left, 0.1)
-                got = []
-                wait_until(lambda: got.append(done()) or got[-1] or untaken(), patience, what,
-                           abort=abort, events=self)
-                if got[-1]:
-                    return got[-1]
-            except DriverError:
-                if drawing is not None or (abort is not None and abort()):
-                    raise
-            finally:
-                self.key_up(key)
 
     def nudge(self, key, ms, win=None):
         """Presses a key and lets it go `ms` milliseconds later by the X server's clock
@@ -757,7 +662,7 @@ class XServer:
         """
         img = self.screenshot(win)
         g = self.geometry(win)
-        bg = _most_common(img.samples(1))
+        bg = most_common(img.samples(1))
         min_run = 40  # wider than a box's icon
         spans = {}  # (x0, x1) -> [rows]
         for y in range(img.height):
@@ -777,7 +682,7 @@ class XServer:
                 continue
             y0, y1 = min(rows), max(rows) + 1
             face = img.crop(x0 + 3, y0 + 3, x1 - x0 - 6, y1 - y0 - 6)
-            fill = _most_common(face.samples(1))
+            fill = most_common(face.samples(1))
             ink = [x for x in range(face.width)
                    if any(sum(abs(a - b) for a, b in zip(face.pixel(x, y), fill)) > 120 for y in range(face.height))]
             ink_width = (max(ink) - min(ink) + 1) if ink else 0
