@@ -1,7 +1,7 @@
 """The page as visitors other than a desktop with a mouse meet it, in Debian's headless
 chromium: a touch phone (390x844, its touch controls), keyboard only (Tab between the
 page's controls, the program's keys on its canvas), a picture chosen while a box of the
-program is open, chosen pictures kept across Start again and a reload, the page opened
+program is open, one offered in fullscreen, chosen pictures kept across Start again and a reload, the page opened
 again without a network, what the page says of the browser's WebGL, and the page's own
 smaller faults (its size, its dialogs' names, a missing file, the fold). Every wait is for
 something the page shows."""
@@ -202,6 +202,33 @@ class Visitors(unittest.TestCase):
         labels = page.evaluate("""[...document.querySelectorAll('[role=dialog]')].map(d =>
             document.getElementById(d.getAttribute('aria-labelledby')).textContent)""")
         self.assertEqual(labels, ["Replace a picture"])
+
+    def test_a_picture_offered_in_fullscreen_is_seen_and_keeps_the_keyboard(self):
+        page = self.open()
+        page.wait_box(START_CAPTION)
+        page.choose_files([self.red])
+        page.wait_for("document.getElementById('picture-file').files.length === 0",
+                      what="the file taken")
+        page.answer(START_CAPTION, "Yes")
+        page.wait_for("!!document.fullscreenElement", what="fullscreen")
+        page.wait_window(FIRST_TITLE)
+        page.wait_for("!!document.querySelector('.page-dialog')", what="the offer")
+        # Shown: inside what the screen shows, on top where its buttons are.
+        self.assertTrue(page.evaluate("""(() => {
+            const d = document.querySelector('.page-dialog');
+            const r = d.querySelector('button').getBoundingClientRect();
+            return document.fullscreenElement.contains(d) &&
+                   d.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)); })()"""),
+                        "the offer is not on the fullscreen picture")
+        self.assertTrue(page.evaluate("document.querySelector('.page-dialog').contains(document.activeElement)"),
+                        "the offer has not the keyboard")
+        # Escape is the offer's: it closes, the program runs on.
+        page.tap("Escape")
+        page.wait_for("!document.querySelector('.page-dialog')", what="the offer closed")
+        page.wait_frames(3)
+        self.assertFalse(page.ended(), "Escape on the offer ended the program")
+        self.assertTrue(page.fullscreen())
+        self.assertEqual(page.evaluate("document.activeElement.tagName"), "CANVAS")
 
     def test_a_chosen_picture_stays_after_start_again_and_a_reload(self):
         page = self.open()

@@ -111,8 +111,12 @@ function askWhich(fileName, bytes) {
   const close = () => {
     const hadFocus = dialog.contains(document.activeElement);
     dialog.remove();
-    // The focus goes back where it was, the program's canvas as a rule.
-    if (hadFocus && before && before.isConnected) before.focus({preventScroll: true});
+    openDialog = null;
+    // The focus goes back where it was, the program's canvas as a rule (a box that had
+    // it is gone by now).
+    const back = before && before.isConnected && before !== document.body ? before
+      : desktop.querySelector(".window:not([hidden]) canvas");
+    if (hadFocus && back) back.focus({preventScroll: true});
     offered();
   };
   const choices = dialog.querySelector(".choices");
@@ -137,8 +141,21 @@ function askWhich(fileName, bytes) {
   cancel.onclick = close;
   choices.appendChild(cancel);
   dialog.addEventListener("keydown", (e) => { if (e.key === "Escape") close(); });
-  document.body.appendChild(dialog);
+  openDialog = dialog;
+  placeDialog();
   choices.firstChild.focus();
+}
+
+// The page's dialog open now, if any: it goes where the screen shows it, into the
+// fullscreen element while there is one, and keeps the keyboard when it moves there.
+let openDialog = null;
+
+function placeDialog() {
+  const host = document.fullscreenElement || document.body;
+  if (!openDialog || openDialog.parentNode === host) return;
+  const focused = openDialog.contains(document.activeElement) ? document.activeElement : null;
+  host.appendChild(openDialog);
+  (focused || openDialog.querySelector("button")).focus({preventScroll: true});
 }
 
 function putShippedBack() {
@@ -184,6 +201,7 @@ chooser.onchange = () => {
   for (const file of chooser.files) offerPicture(file);
   chooser.value = "";
 };
+document.addEventListener("fullscreenchange", placeDialog);
 // A box of the program that closes lets the next offer through.
 new MutationObserver(showNextOffer).observe(desktop, {childList: true});
 document.addEventListener("dragover", (e) => { e.preventDefault(); desktop.classList.add("dropping"); });

@@ -45,10 +45,12 @@ var HallwayPageWindows = {
     var w = Page.windows[window];
     if (!w) return;
     w.frame.hidden = !visible;
-    // The shown window takes the focus from the page's background, not from a control.
+    // The shown window takes the focus from the page's background, not from a control
+    // (nor from a dialog of the page, which goes into the desktop in fullscreen).
     var focused = document.activeElement;
     if (visible && !Page.openBoxes.length &&
-        (!focused || focused === document.body || Page.desktop().contains(focused)))
+        (!focused || focused === document.body ||
+         (Page.desktop().contains(focused) && !focused.closest('.page-dialog'))))
       w.canvas.focus({preventScroll: true});
   },
 
