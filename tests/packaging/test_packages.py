@@ -445,6 +445,32 @@ class Launcher(unittest.TestCase):
                 self.assertEqual(self.started_in(), default)
                 shutil.rmtree(default)
 
+    def launch_as_user(self, *args, **env):
+        """As launch, by a user who is not root: root reads and writes past any mode."""
+        if os.geteuid() != 0:
+            return self.launch(*args, **env)
+        os.chmod(self.root, 0o755)
+
+        def user():
+            os.setgroups([])
+            os.setgid(65534)
+            os.setuid(65534)
+        environment = {"PATH": os.environ["PATH"], "HOME": self.home}
+        environment.update(env)
+        return subprocess.run([os.path.join(self.usr, "bin/hallway")] + list(args), env=environment,
+                              capture_output=True, text=True, timeout=60, preexec_fn=user)
+
+    def test_the_users_folder_is_named_plainly_and_one_that_cannot_be_made_says_why(self):
+        usage = self.launch("--help", HOME="/").stdout
+        self.assertIn(" /.local/share/hallway/pic\n", usage)
+        self.assertIn(" %s/.local/share/hallway/pic\n" % self.home,
+                      self.launch("--help", HOME=self.home + "//").stdout)
+        # A home the user cannot write to.
+        ran = self.launch_as_user("--copy-pictures")
+        self.assertEqual(ran.returncode, 1)
+        self.assertEqual(ran.stderr, "hallway: cannot make the folder %s/.local/share/hallway/pic for "
+                         "the pictures: Permission denied\n" % self.home)
+
     def test_launcher_without_its_pictures_folder_says_so(self):
         shutil.rmtree(self.shipped)
         for args, what in (([], "cannot enter"), (["--copy-pictures"], "cannot find the shipped")):
