@@ -460,6 +460,89 @@ class Launcher(unittest.TestCase):
         return subprocess.run([os.path.join(self.usr, "bin/hallway")] + list(args), env=environment,
                               capture_output=True, text=True, timeout=60, preexec_fn=user)
 
+    def assert_whole_copies(self, folder, names):
+        """folder holds exactly `names`, each the shipped picture to the byte: no partial
+        copy, no temporary file."""
+        self.assertEqual(sorted(os.listdir(folder)), sorted(names))
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as a, \
+                    open(os.path.join(self.shipped, "pic", name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
+
+    def not_copied(self, ran):
+        """The pictures the one line on standard error names as not copied, with why."""
+        lines = ran.stderr.splitlines()
+        self.assertEqual(len(lines), 1, ran.stderr)
+        self.assertIn("not copied", lines[0])
+        return dict(re.findall(r"(\w+\.bmp) \(([^)]*)\)", lines[0]))
+
+    def test_a_copy_onto_a_full_disk_leaves_only_whole_pictures(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small tmpfs needs root")
+        data = os.path.join(self.root, "data")
+        os.makedirs(data)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=100k", "tmpfs", data], check=True, timeout=20)
+        self.addCleanup(subprocess.run, ["umount", data], timeout=20)
+        pic = os.path.join(data, "hallway", "pic")
+
+        full = self.launch("--copy-pictures", XDG_DATA_HOME=data)
+        self.assertEqual(full.returncode, 1)
+        missing = self.not_copied(full)
+        self.assertTrue(missing, "some picture did not fit")
+        self.assertEqual(set(missing.values()), {"No space left on device"})
+        copied = PICTURES - set(missing)
+        self.assertTrue(copied, "some picture fitted")
+        self.assert_whole_copies(pic, copied)
+
+        subprocess.run(["mount", "-o", "remount,size=1m", data], check=True, timeout=20)
+        again = self.launch("--copy-pictures", XDG_DATA_HOME=data)
+        self.assertEqual((again.returncode, again.stderr), (0, ""))
+        self.assert_whole_copies(pic, PICTURES)
+
+    def test_a_damaged_copy_is_not_taken_for_the_users_pictures_and_is_mended(self):
+        data = os.path.join(self.root, "data")
+        mine = os.path.join(data, "hallway")
+        self.assertEqual(self.launch("--copy-pictures", XDG_DATA_HOME=data).returncode, 0)
+        with open(os.path.join(self.shipped, "pic/ceilinglampnight.bmp"), "rb") as f:
+            whole = f.read()
+        # What the launchers before wrote in place: cut off by a full disk, or empty.
+        for name, left in (("ceilinglampnight.bmp", whole[:49152]), ("try.bmp", b"")):
+            with open(os.path.join(mine, "pic", name), "wb") as f:
+                f.write(left)
+        with open(os.path.join(mine, "pic/wall.bmp"), "wb") as f:
+            f.write(whole[:100] + b"the user's own")  # not a part of the shipped one: kept
+
+        started = self.launch(XDG_DATA_HOME=data)
+        self.assertEqual(started.returncode, 0)
+        self.assertEqual(self.started_in(), self.shipped, "a damaged copy is not the user's picture")
+        self.assertIn("ceilinglampnight.bmp try.bmp", started.stderr)
+        self.assertIn("hallway --copy-pictures", started.stderr)
+
+        mended = self.launch("--copy-pictures", XDG_DATA_HOME=data)
+        self.assertEqual((mended.returncode, mended.stderr), (0, ""))
+        self.assertIn("mended " + os.path.join(mine, "pic/try.bmp"), mended.stdout)
+        self.assertIn("kept   " + os.path.join(mine, "pic/wall.bmp"), mended.stdout)
+        os.remove(os.path.join(mine, "pic/wall.bmp"))
+        self.assert_whole_copies(os.path.join(mine, "pic"), PICTURES - {"wall.bmp"})
+        self.assertEqual(self.launch(XDG_DATA_HOME=data).returncode, 0)
+        self.assertEqual(self.started_in(), mine)
+
+    def test_a_shipped_picture_that_cannot_be_read_is_not_copied_at_all(self):
+        data = os.path.join(self.root, "data")
+        os.makedirs(data)
+        os.chown(data, 65534 if os.geteuid() == 0 else -1, -1)
+        unreadable = os.path.join(self.shipped, "pic/try.bmp")
+        os.chmod(unreadable, 0)
+        ran = self.launch_as_user("--copy-pictures", XDG_DATA_HOME=data)
+        self.assertEqual(ran.returncode, 1)
+        self.assertEqual(self.not_copied(ran), {"try.bmp": "Permission denied"})
+        pic = os.path.join(data, "hallway", "pic")
+        self.assert_whole_copies(pic, PICTURES - {"try.bmp"})
+        os.chmod(unreadable, 0o644)
+        again = self.launch_as_user("--copy-pictures", XDG_DATA_HOME=data)
+        self.assertEqual((again.returncode, again.stderr), (0, ""))
+        self.assert_whole_copies(pic, PICTURES)
+
     def test_the_users_folder_is_named_plainly_and_one_that_cannot_be_made_says_why(self):
         usage = self.launch("--help", HOME="/").stdout
         self.assertIn(" /.local/share/hallway/pic\n", usage)
