@@ -340,7 +340,7 @@ class Page:
             "Down": (40, "ArrowDown", "ArrowDown"), "Left": (37, "ArrowLeft", "ArrowLeft"),
             "Right": (39, "ArrowRight", "ArrowRight"), "F1": (112, "F1", "F1"),
             "d": (68, "KeyD", "d"), "n": (78, "KeyN", "n"), "Return": (13, "Enter", "Enter"),
-            "Tab": (9, "Tab", "Tab"), "Space": (32, "Space", " ")}
+            "Tab": (9, "Tab", "Tab"), "Space": (32, "Space", " "), "y": (89, "KeyY", "y")}
 
     def key(self, name, down=True, shift=False):
         vk, code, key = self.KEYS[name]

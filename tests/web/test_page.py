@@ -92,6 +92,49 @@ class WebPage(unittest.TestCase):
         self.start_windowed(page)
         self.assertEqual(hallway_problems(page.picture()), [])
 
+    def press(self, page, keys):
+        """Keys by name: "+Space" and "-Space" press and release, "^Tab" is Shift+Tab, any
+        other name is pressed and released."""
+        for key in keys:
+            if key[0] in "+-":
+                page.key(key[1:], key[0] == "+")
+            else:
+                page.key(key.lstrip("^"), True, shift=key[0] == "^")
+                page.key(key.lstrip("^"), False, shift=key[0] == "^")
+
+    def test_box_keys_answer_as_on_the_desktop(self):
+        # Space presses the focused button when it is released there; the focus moves
+        # with Tab (backwards with Shift) and the arrows, and lets go of a pushed button;
+        # Return presses the focused button; Y and N their buttons; Escape does nothing
+        # on a box without Cancel.
+        cases = [
+            (["+Space", "-Space"], "popup"),
+            (["+Space", "Tab", "-Space", "Return"], "framed"),
+            (["Tab", "Return"], "framed"),
+            (["Right", "Left", "Return"], "popup"),
+            (["^Tab", "Return"], "framed"),
+            (["n"], "framed"),
+            (["y"], "popup"),
+            (["Escape", "Return"], "popup"),
+        ]
+        for keys, kind in cases:
+            with self.subTest(keys=keys):
+                page = self.open()
+                page.wait_box(START_CAPTION)
+                self.press(page, keys)
+                self.assertEqual(page.wait_window(FIRST_TITLE)[0], kind)
+
+    def test_an_ok_box_answers_escape_and_space(self):
+        for keys in (["Escape"], ["+Space", "-Space"]):
+            with self.subTest(keys=keys):
+                page = self.open()
+                self.start_windowed(page)
+                page.write_file("/pic/wall.bmp", b"BM" + b"\0" * 60)
+                page.wait_box("Error")
+                self.press(page, keys)
+                page.wait_frames(3)
+                self.assertEqual(page.boxes(), [])
+
     def test_yes_fullscreen_and_f1_both_ways(self):
         page = self.open()
         page.answer(START_CAPTION, "Yes")  # the click is the gesture fullscreen needs

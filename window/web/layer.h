@@ -12,7 +12,7 @@
 //   display.cpp   ChangeDisplaySettingsA (the Fullscreen API in its place), the cursor
 //   messages.cpp  the page's events as queued messages (keys, close requests)
 //   boxes.cpp     MessageBoxA (MB_OK and MB_YESNO as the page's dialogs, in the core's
-//                 modal loop)
+//                 modal loop, their keys and clicks answered by the core's box rules)
 //   main.cpp      main, which calls WinMain and tells the page the program ended
 //   page.h        the calls into the page's libraries, one a concern: the events and
 //                 the browser's event loop (page_events.js), the DOM windows
@@ -31,9 +31,11 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "window/platform.h"
 #include "window/web/gl/gl.h"
+#include "window/win32_core/boxes.h"
 #include "window/win32_core/core.h"
 
 namespace web_layer {
@@ -53,12 +55,22 @@ struct Context {
     web_gl::FixedContext* gl = nullptr;
 };
 
+// A message box on the page: what it shows, and what the user has done to it so far.
+struct Dialog {
+    const char* caption;
+    const char* text;
+    BoxButtons buttons;
+    BoxState state;
+    int number = 0;  // the page's number for it
+};
+
 // What the layer holds beside the core's state, in one record.
 struct LayerState {
     std::map<HWND, Window> windows;  // the records, owned here, found through the core
     std::map<HGLRC, Context> contexts;
     HGLRC currentContext = nullptr;
-    bool fullscreen = false;  // the page holds the Fullscreen API's grant
+    bool fullscreen = false;       // the page holds the Fullscreen API's grant
+    std::vector<Dialog*> dialogs;  // the open dialogs, innermost last, each in its modal loop
 };
 
 LayerState& State();
@@ -75,7 +87,14 @@ Window* FindWindow(HWND handle);
 Window* FindWindowByDc(HDC dc);
 
 // Moves the page's queued events into the message queue; keys go to the focus window,
-// and nowhere while a dialog is open.
+// or to the innermost dialog while one is open.
 void PumpPageEvents();
+
+// The open dialog that has the keyboard, or null (boxes.cpp).
+Dialog* InnermostDialog();
+// A key pressed or released in the dialog, and a click on a dialog's button: the core's
+// box rules answer them.
+void DialogKey(Dialog& dialog, UINT key, bool up, bool shift);
+void DialogClick(uint32_t number, int button);
 
 }  // namespace web_layer

@@ -1,5 +1,5 @@
 // The page's input events as queued messages: keys to the window that has the focus,
-// and close requests.
+// and close requests; and the keys and clicks of the page's dialogs.
 #include <emscripten.h>
 
 #include "window/web/layer.h"
@@ -20,11 +20,17 @@ void ConvertEvent(const int32_t event[5]) {
     switch (event[0]) {
         case kWebKey: {
             // While a dialog is open the keyboard is the dialog's.
+            if (Dialog* dialog = InnermostDialog()) {
+                DialogKey(*dialog, UINT(event[1]), (event[3] & kWebKeyUp) != 0,
+                          (event[3] & kWebKeyShift) != 0);
+                break;
+            }
             const KeyMessage key = KeyMessageOf(event);
             if (focus && Core().openBoxes == 0 && key.message)
                 Post(focus, key.message, key.wParam, key.lParam);
             break;
         }
+        case kWebBoxClick: DialogClick(uint32_t(event[1]), event[2]); break;
         case kWebClose: {
             const HWND window = WindowFromNumber(uint32_t(event[1]));
             // The close request is queued, as the SDL layer queues the window manager's.

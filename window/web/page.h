@@ -16,14 +16,18 @@ void web_window_destroy(uint32_t window);
 
 // Gives the browser control until the next animation frame: the canvas is presented.
 void web_wait_frame(void);
-// Gives the browser control until a page event is queued or a dialog is answered.
+// Gives the browser control until a page event is queued.
 void web_wait_event(void);
 // Takes the next queued page event into event[0..4]: 1 when there was one.
 int web_next_event(int32_t* event);
 
-// A modal dialog, by its number; its answer (a Win32 button id) is 0 while it is open.
-int web_box_show(const char* caption, const char* text, int yesNo);
-int web_box_answer(int box);
+// A modal dialog with `count` buttons, each its label and the Win32 id it answers: its
+// number. Its keys and clicks come as page events; the layer answers them.
+int web_box_show(const char* caption, const char* text, const char* const* labels, const int* ids,
+                 int count);
+// The button with the keyboard focus, and the one pushed (-1 for none).
+void web_box_buttons(int box, int focus, int pushed);
+void web_box_close(int box);
 
 // The Fullscreen API: 1 when the page went fullscreen, 0 when the browser refused.
 int web_fullscreen_enter(void);
@@ -37,8 +41,9 @@ void web_program_ended(int exitCode);
 
 // Page event kinds, in event[0].
 enum WebEventKind : int32_t {
-    kWebKey = 1,    // [1] virtual-key code, [2] scan code (+ 0x100: extended), [3] WebKeyFlags
-    kWebClose = 2,  // [1] window: its title bar's close button was clicked
+    kWebKey = 1,       // [1] virtual-key code, [2] scan code (+ 0x100: extended), [3] WebKeyFlags
+    kWebClose = 2,     // [1] window: its title bar's close button was clicked
+    kWebBoxClick = 3,  // [1] dialog, [2] its button (from the left) clicked
 };
 
 // What a key event says beside its codes, in event[3]; the core makes the message.
@@ -47,4 +52,5 @@ enum WebKeyFlags : int32_t {
     kWebKeyRepeat = 2,
     kWebKeyAlt = 4,
     kWebKeyCtrl = 8,
+    kWebKeyShift = 16,
 };

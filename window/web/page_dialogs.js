@@ -1,48 +1,15 @@
-// The page's dialogs (window/web/page.h): a modal message box on the page, answered by
-// its buttons and keys, inside the core's modal loop (boxes.cpp).
+// The page's dialogs (window/web/page.h): a modal message box on the page, drawn as the
+// layer asks. Its keys and clicks are page events like any other: the core's box rules
+// answer them (boxes.cpp), in the core's modal loop.
 
 var HallwayPageDialogs = {
   $PageDialogs__deps: ['$Page'],
   $PageDialogs: {
-    boxes: {},         // dialog number -> {element, answer, yesNo}
-
-    answerBox: function(number, answer) {
-      var box = PageDialogs.boxes[number];
-      if (!box || box.answer) return;
-      box.answer = answer;
-      box.element.remove();
-      Page.openBoxes = Page.openBoxes.filter(function(n) { return n !== number; });
-      Page.notify();
-    },
-
-    // Win32's box keys: Return takes the focused button, Y and N their buttons, Escape
-    // the OK of a box that has only OK (a Yes/No box has no Cancel to take).
-    boxKey: function(number, e) {
-      var box = PageDialogs.boxes[number];
-      var key = e.key;
-      if (key === 'Enter' || key === ' ') {
-        var focused = box.element.querySelector('button:focus') || box.element.querySelector('button');
-        e.preventDefault();
-        PageDialogs.answerBox(number, +focused.dataset.answer);
-      } else if (box.yesNo && (key === 'y' || key === 'Y')) {
-        e.preventDefault(); PageDialogs.answerBox(number, 6);
-      } else if (box.yesNo && (key === 'n' || key === 'N')) {
-        e.preventDefault(); PageDialogs.answerBox(number, 7);
-      } else if (!box.yesNo && key === 'Escape') {
-        e.preventDefault(); PageDialogs.answerBox(number, 1);
-      } else if (key === 'Tab' || key.indexOf('Arrow') === 0) {
-        e.preventDefault();
-        var buttons = Array.prototype.slice.call(box.element.querySelectorAll('button'));
-        var at = buttons.indexOf(document.activeElement);
-        buttons[(at + 1) % buttons.length].focus();
-      } else {
-        e.preventDefault();
-      }
-    }
+    boxes: {}          // dialog number -> its backdrop element
   },
 
   web_box_show__deps: ['$Page', '$PageDialogs', '$PageKeys'],
-  web_box_show: function(caption, text, yesNo) {
+  web_box_show: function(caption, text, labels, ids, count) {
     PageKeys.listen();
     var number = Page.nextNumber++;
     var backdrop = document.createElement('div');
@@ -64,31 +31,44 @@ var HallwayPageDialogs = {
     body.textContent = UTF8ToString(text);
     var buttons = document.createElement('div');
     buttons.className = 'box-buttons';
-    (yesNo ? [['Yes', 6], ['No', 7]] : [['OK', 1]]).forEach(function(b) {
+    for (var i = 0; i < count; ++i) {
       var button = document.createElement('button');
-      button.textContent = b[0];
-      button.dataset.answer = b[1];
-      button.addEventListener('click', function() { PageDialogs.answerBox(number, b[1]); });
+      button.textContent = UTF8ToString(HEAPU32[(labels >> 2) + i]);
+      button.dataset.answer = HEAP32[(ids >> 2) + i];  // the Win32 id the button answers
+      // A click is the mouse down and up on the button, which the core takes as a press.
+      button.addEventListener('click', (function(index) {
+        return function() { Page.events.push([3, number, index, 0, 0]); Page.notify(); };
+      })(i));
       buttons.appendChild(button);
-    });
+    }
     box.appendChild(title);
     box.appendChild(body);
     box.appendChild(buttons);
     backdrop.appendChild(box);
     Page.desktop().appendChild(backdrop);
-    PageDialogs.boxes[number] = {element: backdrop, answer: 0, yesNo: !!yesNo};
+    PageDialogs.boxes[number] = backdrop;
     Page.openBoxes.push(number);
-    buttons.firstChild.focus();
     return number;
   },
 
-  web_box_answer__deps: ['$PageDialogs'],
-  web_box_answer: function(number) {
-    var box = PageDialogs.boxes[number];
-    if (!box) return 0;
-    var answer = box.answer;
-    if (answer) delete PageDialogs.boxes[number];
-    return answer;
+  // The focused button takes the keyboard focus; the pushed one (Space held on it) looks
+  // pushed.
+  web_box_buttons__deps: ['$PageDialogs'],
+  web_box_buttons: function(number, focus, pushed) {
+    var backdrop = PageDialogs.boxes[number];
+    if (!backdrop) return;
+    var buttons = backdrop.querySelectorAll('.box-buttons button');
+    for (var i = 0; i < buttons.length; ++i) buttons[i].classList.toggle('pushed', i === pushed);
+    if (buttons[focus] && document.activeElement !== buttons[focus]) buttons[focus].focus();
+  },
+
+  web_box_close__deps: ['$Page', '$PageDialogs'],
+  web_box_close: function(number) {
+    var backdrop = PageDialogs.boxes[number];
+    if (!backdrop) return;
+    backdrop.remove();
+    delete PageDialogs.boxes[number];
+    Page.openBoxes = Page.openBoxes.filter(function(n) { return n !== number; });
   }
 };
 

@@ -40,12 +40,10 @@ var HallwayPageEvents = {
     });
   },
 
-  web_wait_event__deps: ['$Page', '$PageDialogs'],
+  web_wait_event__deps: ['$Page'],
   web_wait_event: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      var answered = Page.openBoxes.length === 0 ||
-                     Object.keys(PageDialogs.boxes).some(function(n) { return PageDialogs.boxes[n].answer; });
-      if (Page.events.length || answered) wakeUp();
+      if (Page.events.length) wakeUp();
       else Page.waiting = wakeUp;
     });
   },

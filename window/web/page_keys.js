@@ -1,9 +1,9 @@
 // The page's keys (window/web/page.h): each key event with its Win32 codes and modifiers
-// queued for PeekMessageA, which makes the message of it; the page's own controls keep
-// theirs, and an open dialog has the keyboard.
+// queued for PeekMessageA, which makes the message of it, or gives it to the open dialog;
+// the page's own controls keep theirs.
 
 var HallwayPageKeys = {
-  $PageKeys__deps: ['$Page', '$PageDialogs'],
+  $PageKeys__deps: ['$Page'],
   $PageKeys: {
     listening: false,
 
@@ -57,18 +57,19 @@ var HallwayPageKeys = {
 
     onKey: function(e, down) {
       if (Page.ended || PageKeys.pageHasKey(e)) return;
-      if (Page.openBoxes.length) {
-        if (down) PageDialogs.boxKey(Page.openBoxes[Page.openBoxes.length - 1], e);
-        return;  // the keyboard is the dialog's
-      }
       // Tab leaves the canvas for the page's controls; the program does nothing with it.
-      if (e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey) return;
+      // In an open dialog it moves between the buttons, as the dialog's keys all do.
+      if (!Page.openBoxes.length && e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey)
+        return;
       // Chromium reports Windows' virtual-key codes on every system.
       var vk = e.keyCode;
       if (!(vk > 0 && vk < 255)) return;
-      if (!PageKeys.browserKeeps(e)) e.preventDefault();  // F1 opens no help, arrows scroll nothing
+      // F1 opens no help, arrows scroll nothing, and a dialog's focused button does not
+      // act on Enter and Space by itself: the core's box rules do.
+      if (!PageKeys.browserKeeps(e)) e.preventDefault();
       // The core makes the key message of it (page.h: WebKeyFlags).
-      var flags = (down ? 0 : 1) | (down && e.repeat ? 2 : 0) | (e.altKey ? 4 : 0) | (e.ctrlKey ? 8 : 0);
+      var flags = (down ? 0 : 1) | (down && e.repeat ? 2 : 0) | (e.altKey ? 4 : 0) |
+                  (e.ctrlKey ? 8 : 0) | (e.shiftKey ? 16 : 0);
       Page.events.push([1, vk, PageKeys.scanCode(e), flags, 0]);
       Page.notify();
     },
@@ -85,7 +86,7 @@ var HallwayPageKeys = {
       var key = PageKeys.touchKeys[code];
       if (!key) return;
       PageKeys.onKey({code: code, keyCode: key[0], key: key[1], altKey: false, ctrlKey: false,
-                      metaKey: false, repeat: false, target: null, preventDefault: function() {}},
+                      shiftKey: false, metaKey: false, repeat: false, target: null, preventDefault: function() {}},
                      down);
     },
 
