@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/bgr_swap.h"
+#include "render/loader_state.h"
 
 // The file comes from disk and is trusted for nothing: every field is checked against
 // the bytes that are really there before it is used, and all sizes are computed in 64
@@ -398,15 +399,36 @@ BitmapFailure CheckSize(const Header& h, size_t size) {
     return BitmapFailure::None;
 }
 
-// The record and its pixels, from one allocator; RLE leaves skipped pixels untouched,
-// so its buffer starts black.
+// An image's rows: the loader's kept buffer when it is not lent, else a buffer of the
+// image's own. RLE leaves skipped pixels untouched, so its rows start black.
+uint8_t* TakePixels(size_t bytes, bool black) {
+    KeptBuffer& kept = loaderState.pixels;
+    uint8_t* pixels = nullptr;
+    if (!loaderState.pixelsLent && ReserveKeptBuffer(&kept, bytes, 0, 0)) {
+        loaderState.pixelsLent = true;
+        pixels = kept.bytes;
+        if (black) std::memset(pixels, 0, bytes);
+    } else {
+        pixels = static_cast<uint8_t*>(black ? std::calloc(bytes, 1) : std::malloc(bytes));
+    }
+    return pixels;
+}
+
+void GivePixels(uint8_t* pixels) {
+    if (loaderState.pixelsLent && pixels == loaderState.pixels.bytes) {
+        loaderState.pixelsLent = false;
+        TrimKeptBuffer(&loaderState.pixels);
+        return;
+    }
+    std::free(pixels);
+}
+
 LoadedImage* NewImage(const Header& h) {
     LoadedImage* image = static_cast<LoadedImage*>(std::malloc(sizeof(LoadedImage)));
     if (!image) return nullptr;
     image->width = int32_t(h.width);
     image->height = int32_t(h.rows);
-    const size_t bytes = size_t(uint64_t(h.width) * 3 * h.rows);
-    image->pixels = static_cast<uint8_t*>(h.rle ? std::calloc(bytes, 1) : std::malloc(bytes));
+    image->pixels = TakePixels(size_t(uint64_t(h.width) * 3 * h.rows), h.rle);
     if (!image->pixels) {
         std::free(image);
         return nullptr;
@@ -447,7 +469,7 @@ void ConvertRows(const uint8_t* bits, const Header& h, const uint32_t* palette,
 
 void FreeLoadedImage(LoadedImage* image) {
     if (!image) return;
-    std::free(image->pixels);
+    GivePixels(image->pixels);
     std::free(image);
 }
 

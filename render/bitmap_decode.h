@@ -12,7 +12,8 @@ struct LoadedImage {
 };
 
 // Releases an image of DecodeBitmap's: the pixel buffer first, then the record, both
-// with the allocator that made them. Null is allowed.
+// with the allocator that made them. Null is allowed. The pixels of one image at a
+// time are the loader's kept buffer (render/loader_state.h), which they go back to.
 void FreeLoadedImage(LoadedImage* image);
 
 // The ways a decode can fail; each has one fixed text for the user (bitmap_loader.cpp).

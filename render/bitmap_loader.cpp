@@ -30,14 +30,6 @@ std::string MessageFor(BitmapFailure failure, const char* path) {
     return text;
 }
 
-// The file buffer only grows; one that grew past kKeptBytes for an unusually large
-// file is given back after that load.
-constexpr size_t kKeptBytes = size_t(64) << 20;
-
-// The kernel's copy into the buffer runs at full speed only into a cache line's start,
-// so the first byte each read fills is placed on one.
-constexpr size_t kLine = 64;
-
 // No BMP field can point past 4 GiB; a larger file is not one.
 constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 
@@ -45,31 +37,9 @@ constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 // call costs more than the bytes a refused one need not have read.
 constexpr uint64_t kOneReadBytes = 256 << 10;
 
-void ReleaseLargeBuffer() {
-    if (loaderState.file.allocated <= kKeptBytes) return;
-    std::free(loaderState.file.block);
-    loaderState.file = KeptBuffer{};
-}
-
-// Makes the file buffer hold at least wanted bytes with byte `lined` of the file on a cache
-// line, its first kept bytes unchanged.
+// The file buffer only grows, but for an unusually large file (TrimKeptBuffer).
 bool ReserveFileBuffer(size_t wanted, size_t lined, size_t kept) {
-    // A 32-bit size_t holds a file of up to 4 GiB, but not its line of room as well.
-    if (wanted > SIZE_MAX - kLine) return false;
-    KeptBuffer& buffer = loaderState.file;
-    uint8_t* block = buffer.block;
-    size_t allocated = buffer.allocated;
-    if (wanted + kLine > allocated) {
-        allocated = wanted + kLine;
-        block = static_cast<uint8_t*>(std::malloc(allocated));
-        if (!block) return false;
-    }
-    const size_t pad = (kLine - (reinterpret_cast<uintptr_t>(block) + lined) % kLine) % kLine;
-    uint8_t* bytes = block + pad;
-    if (kept && bytes != buffer.bytes) std::memmove(bytes, buffer.bytes, kept);
-    if (block != buffer.block) std::free(buffer.block);
-    buffer = KeptBuffer{block, allocated, bytes};
-    return true;
+    return ReserveKeptBuffer(&loaderState.file, wanted, lined, kept);
 }
 
 // One read of a file: what it held, and how it looked at its open and after the read.
@@ -183,13 +153,6 @@ void ReportPictureWithoutResources(const char* path) {
 
 int64_t (*pictureClock)() = PictureClockNow;
 
-LoaderState loaderState;
-
-void ResetLoaderState() {
-    std::free(loaderState.file.block);
-    loaderState = LoaderState{};
-}
-
 bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, bool cutShort,
                       bool shortOfHeaders, int64_t now, ShortFileSeen* seen) {
     if (cutShort || !SameStamp(atOpen, atEnd)) return true;
@@ -214,7 +177,7 @@ LoadedImage* LoadBitmapImage(const char* path, int32_t largestSide, bool* tooLar
     BitmapFailure failure = read.failure;
     if (failure == BitmapFailure::None)
         failure = DecodeBitmap(loaderState.file.bytes, read.size, largestSide, &image);
-    ReleaseLargeBuffer();
+    TrimKeptBuffer(&loaderState.file);
     if (failure == BitmapFailure::TooLarge && tooLarge) *tooLarge = true;
     if (failure == BitmapFailure::None || failure == BitmapFailure::TooLarge) {
         // A file that decodes, or one too large to use, is taken as it is even if it

@@ -2,13 +2,10 @@
 // the decoder (render/bitmap_decode.h), and tells the user when a file is damaged.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "render/bitmap_decode.h"
+#include "render/loader_state.h"
 #include "window/files/picture_file.h"
 
 // A new image (free it with FreeLoadedImage), or null: after telling the user why in an
@@ -35,14 +32,6 @@ void ReportPictureWithoutResources(const char* path);
 // runs behind both show.
 constexpr int64_t kWritingSettleNs = 4000000000;
 
-// A file short of its headers as the loader saw it last: its stamp, and since when on
-// the viewer's clock it has been seen so.
-struct ShortFileSeen {
-    bool seen = false;
-    PictureStamp stamp;
-    int64_t since = 0;
-};
-
 // True when a load's failure comes from a file caught while being written: its stamp
 // differs between the open (atOpen) and the end of the read (atEnd), or the read ended
 // before the bytes the file held at its open (cutShort: a copier that rewrites it in
@@ -55,37 +44,3 @@ bool FileBeingWritten(const PictureStamp& atOpen, const PictureStamp& atEnd, boo
 
 // The clock the settle time is counted on: PictureClockNow, or a test's own.
 extern int64_t (*pictureClock)();
-
-// A buffer the loader keeps from one load to the next: the frame loads six bitmaps
-// every frame, and a buffer given back each time would be faulted in again each time.
-struct KeptBuffer {
-    uint8_t* block = nullptr;  // as allocated
-    size_t allocated = 0;
-    uint8_t* bytes = nullptr;  // where its contents start, inside block
-};
-
-// A path whose failure has been shown, and the frame of its last failure.
-struct ShownFailure {
-    std::string path;
-    uint64_t lastFailedFrame;
-};
-
-// Everything the loader keeps between loads, in one record: what a fresh process has
-// is what ResetLoaderState gives back.
-struct LoaderState {
-    KeptBuffer file;  // the file's bytes
-    // Paths whose failure has been shown since their last successful load.
-    std::vector<ShownFailure> shownFailures;
-    uint64_t frame = 0;  // counted by BeginPictureFrame
-    // The files short of their headers being watched, by path, until their next
-    // successful load.
-    std::vector<std::pair<std::string, ShortFileSeen>> shortFiles;
-    // The current context's largest texture width and height (ReadTextureLimit).
-    int32_t largestTextureSide = 0;
-};
-
-extern LoaderState loaderState;
-
-// Gives back the loader's buffers and forgets what it has seen: the loader as at
-// process start.
-void ResetLoaderState();

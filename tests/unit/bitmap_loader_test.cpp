@@ -288,6 +288,46 @@ TEST_F(BitmapLoader, Rle4AlternatingRunsAndPaddedAbsoluteRuns) {
                                   p[1], p[2], p[1], p[2], p[1]}));
 }
 
+// The decoded rows are kept from one image to the next and lent to one image at a
+// time: an image held while another is decoded keeps its pixels, and rows an RLE
+// stream skips are black, whatever the image before left in the buffer.
+TEST_F(BitmapLoader, KeptRowsCarryNothingOver) {
+    Bitmap white;
+    white.width = 8;
+    white.height = 4;
+    white.pixels.assign(8 * 4, 0xFFFFFF);
+    Write("white.bmp", bmp_writer::Build(white));
+    // Two runs on the bottom row, the rest skipped by an early end of bitmap.
+    const Bitmap rle = RleBitmap(8, 8, 4, {2, 1, 6, 2, 0, 1});
+    Write("rle.bmp", bmp_writer::Build(rle));
+    const auto& p = rle.palette;
+    std::vector<Rgb> rleTopFirst(8 * 3, kBlack);
+    for (int x = 0; x < 8; ++x) rleTopFirst.push_back(p[x < 2 ? 1 : 2]);
+    const std::vector<uint8_t> rleRows = BottomUp(8, rleTopFirst);
+    const std::vector<uint8_t> whiteRows(8 * 4 * 3, 0xFF);
+    auto rows = [](const LoadedImage* image) {
+        return std::vector<uint8_t>(image->pixels,
+                                    image->pixels + size_t(image->width) * image->height * 3);
+    };
+
+    LoadedImage* held = LoadBitmapImage("white.bmp", INT32_MAX, nullptr);
+    LoadedImage* next = LoadBitmapImage("rle.bmp", INT32_MAX, nullptr);
+    ASSERT_TRUE(held && next);
+    EXPECT_EQ(rows(next), rleRows);
+    EXPECT_EQ(rows(held), whiteRows);
+    FreeLoadedImage(next);
+    FreeLoadedImage(held);
+
+    for (int round = 0; round < 2; ++round) {
+        FreeLoadedImage(LoadBitmapImage("white.bmp", INT32_MAX, nullptr));
+        LoadedImage* image = LoadBitmapImage("rle.bmp", INT32_MAX, nullptr);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(rows(image), rleRows);
+        FreeLoadedImage(image);
+    }
+    EXPECT_TRUE(fake_platform::Boxes().empty());
+}
+
 Bitmap FieldsBitmap(uint16_t bitCount, std::array<uint32_t, 3> masks,
                     std::vector<uint32_t> pixels) {
     Bitmap b;
