@@ -8,6 +8,11 @@ add_library(hallway_flags INTERFACE)
 target_include_directories(hallway_flags INTERFACE ${PROJECT_SOURCE_DIR})
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(hallway_flags INTERFACE -Wall -Wextra -Wshadow -fno-fast-math)
+  # The same sources give the same bytes in any folder: the folders' names are kept out
+  # of the debug information, __FILE__ and the build-id that follows them. The build
+  # folder last, as the last match wins and it may lie inside the sources.
+  target_compile_options(hallway_flags INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
   # NOTE: 32-bit x86 defaults to the x87 unit, which keeps floats in 80-bit
   # registers across steps; SSE2 arithmetic rounds each store as x86-64 does.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86" AND NOT EMSCRIPTEN)
@@ -20,7 +25,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # DEP are the toolchain's (cmake/mingw-i686.cmake).
   if(NOT EMSCRIPTEN)
     target_compile_options(hallway_flags INTERFACE -fstack-protector-strong)
-    target_compile_definitions(hallway_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    # Not where the build's own flags choose a level already (Debian's CPPFLAGS, Fedora's
+    # -Wp,-D_FORTIFY_SOURCE=3): a second definition warns on every file.
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" _config)
+    if(NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_config}}" MATCHES "_FORTIFY_SOURCE")
+      target_compile_definitions(hallway_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    endif()
   endif()
   if(WIN32)
     # NOTE: mingw-w64's canary and its fortified calls live in libssp, which the driver
