@@ -1,6 +1,6 @@
 # Install rules and packages for users.
 #
-# Linux: the binary in lib/hallway/, off the PATH, the pictures in share/hallway/pic,
+# Linux: the binary in libexec/hallway/, off the PATH, the pictures in share/hallway/pic,
 # and on the PATH a launcher, bin/hallway, that starts the binary in share/hallway (or
 # in the user's copy of the pictures), because the program reads pic/ relative to its
 # working directory; the menu entry runs the launcher. The manual page, the licence
@@ -15,6 +15,25 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Hallway developers <hallway@localhost>")
 set(CPACK_STRIP_FILES ON)
 set(HALLWAY_COPYRIGHT "Copyright (C) 2026 the Hallway developers")
+
+# Where a folder below the install prefix is at install time, when the prefix may be a
+# package's rather than the one configured (an absolute folder stays where it is).
+function(hallway_installed_path out dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${out} "${dir}" PARENT_SCOPE)
+  else()
+    set(${out} "\${CMAKE_INSTALL_PREFIX}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The same for the launcher, which finds its prefix from its own place ($prefix).
+function(hallway_launcher_path out dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${out} "${dir}" PARENT_SCOPE)
+  else()
+    set(${out} "$prefix/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 set(_hallway_pictures
   ${PROJECT_SOURCE_DIR}/pic/try.bmp
@@ -48,79 +67,102 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
-  # The launcher finds the binary and the pictures at these places below its prefix.
-  install(TARGETS hallway RUNTIME DESTINATION lib/hallway)
+  # The folders are GNUInstallDirs', which a distribution's build sets as its layout
+  # wants (Arch's lib for the viewer, Debian's games/ folders, say): the program's own
+  # files in DATADIR, what desktops look up (the menu entry, the icons, the metainfo)
+  # in DATAROOTDIR, which the XDG folders name.
+  include(GNUInstallDirs)
+  set(_viewer_dir ${CMAKE_INSTALL_LIBEXECDIR}/hallway)
+  set(_data_dir ${CMAKE_INSTALL_DATADIR}/hallway)
+
+  install(TARGETS hallway RUNTIME DESTINATION ${_viewer_dir})
   # Stripped as Debian strips: also of the compiler's comment and a plain .note section,
   # which nothing reads from an installed program.
+  hallway_installed_path(_installed_viewer ${_viewer_dir}/hallway)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/hallway/hallway\" COMMAND_ERROR_IS_FATAL ANY)
+        \"\$ENV{DESTDIR}${_installed_viewer}\" COMMAND_ERROR_IS_FATAL ANY)
     endif()
   ")
+  # The launcher finds the viewer and the pictures from its own place, so that an
+  # unpacked tree runs wherever it was unpacked: the prefix as many folders above the
+  # launcher as the bin folder lies below it, each folder below the prefix (or where
+  # an absolute one says).
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+    set(HALLWAY_LAUNCHER_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  else()
+    set(HALLWAY_LAUNCHER_PREFIX "$here")
+    string(REPLACE "/" ";" _steps "${CMAKE_INSTALL_BINDIR}")
+    foreach(_step IN LISTS _steps)
+      set(HALLWAY_LAUNCHER_PREFIX "$(dirname \"${HALLWAY_LAUNCHER_PREFIX}\")")
+    endforeach()
+  endif()
+  hallway_launcher_path(HALLWAY_LAUNCHER_DATA ${_data_dir})
+  hallway_launcher_path(HALLWAY_LAUNCHER_VIEWER ${_viewer_dir}/hallway)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/hallway-launcher.sh.in ${CMAKE_CURRENT_BINARY_DIR}/hallway-launcher
     @ONLY)
-  install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/hallway-launcher DESTINATION bin RENAME hallway)
-  install(FILES ${_hallway_pictures} DESTINATION share/hallway/pic)
+  install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/hallway-launcher DESTINATION ${CMAKE_INSTALL_BINDIR}
+    RENAME hallway)
+  install(FILES ${_hallway_pictures} DESTINATION ${_data_dir}/pic)
 
   # The entry names the launcher's absolute path, known only when installing: the
   # prefix of a package differs from the one configured here.
   set(_desktop ${CMAKE_CURRENT_BINARY_DIR}/hallway.desktop)
+  hallway_installed_path(_installed_launcher ${CMAKE_INSTALL_BINDIR}/hallway)
   install(CODE "
-    set(HALLWAY_INSTALLED_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/bin/hallway\")
+    set(HALLWAY_INSTALLED_LAUNCHER \"${_installed_launcher}\")
     configure_file(\"${CMAKE_CURRENT_LIST_DIR}/hallway.desktop.in\" \"${_desktop}\" @ONLY)
   ")
-  install(FILES ${_desktop} DESTINATION share/applications)
+  install(FILES ${_desktop} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 
-  # The program's own icon in the sizes desktops look for in the hicolor theme, drawn
-  # by the picture tool as it draws the Windows one.
-  set(_icons)
+  # The program's own icon in the sizes desktops look for in the hicolor theme, as the
+  # picture tool drew them (tools/make_pictures --icon FILE.png SIZE; the packages
+  # suite checks that they still are its drawing). Shipped rather than drawn here, as a
+  # cross build cannot run the tool it builds.
   foreach(size 16 32 48 64 128 256)
-    set(_icon ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/hallway.png)
-    add_custom_command(OUTPUT ${_icon}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
-      COMMAND make_pictures --icon ${_icon} ${size}
-      DEPENDS make_pictures VERBATIM)
-    install(FILES ${_icon} DESTINATION share/icons/hicolor/${size}x${size}/apps)
-    list(APPEND _icons ${_icon})
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/${size}x${size}/hallway.png
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
-  add_custom_target(hallway_icons ALL DEPENDS ${_icons})
   # What software centres show of it, found through the desktop entry.
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.hallway.metainfo.xml DESTINATION share/metainfo)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.hallway.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 
-  # The licence as Debian reads it: LICENSE's terms in the machine-readable copyright
-  # format, under the name Debian gives the MIT licence (Expat). Written from LICENSE,
-  # so that the terms are kept in one place.
+  # The licence in Debian's machine-readable copyright format, which every package of
+  # ours carries: LICENSE's terms under the name Debian gives the MIT licence (Expat).
+  # Written from LICENSE, so that the terms are kept in one place.
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE _licence)
   string(REGEX REPLACE "^.*(Permission is hereby granted)" "\\1" _terms "${_licence}")
   string(STRIP "${_terms}" _terms)
   string(REPLACE "\n\n" "\n.\n" _terms "${_terms}")
   string(REPLACE "\n" "\n " HALLWAY_EXPAT_TERMS " ${_terms}")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION share/doc/hallway)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-  # Documentation compressed as Debian's tools compress it: the most, without the
-  # file's name and time, so that a build gives the same bytes every time.
-  set(_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-  add_custom_command(OUTPUT ${_changelog}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog
-    COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
+  # The manual compressed as Debian's tools compress it: the most, without the file's
+  # name and time, so that a build gives the same bytes every time.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/hallway.1.in ${CMAKE_CURRENT_BINARY_DIR}/hallway.1 @ONLY)
   set(_manual ${CMAKE_CURRENT_BINARY_DIR}/hallway.1.gz)
   add_custom_command(OUTPUT ${_manual}
     COMMAND gzip -9nkf ${CMAKE_CURRENT_BINARY_DIR}/hallway.1
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/hallway.1 VERBATIM)
-  add_custom_target(hallway_documents ALL DEPENDS ${_changelog} ${_manual})
-  install(FILES ${_changelog} DESTINATION share/doc/hallway)
-  install(FILES ${_manual} DESTINATION share/man/man1)
+  add_custom_target(hallway_documents ALL DEPENDS ${_manual})
+  install(FILES ${_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  set(_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${_changelog}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog
+    COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
+  add_custom_target(hallway_changelog ALL DEPENDS ${_changelog})
+  install(FILES ${_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # What lintian is told to accept, with the reasons, in the .deb only: below
   # /usr/local the file would be read by nothing.
   install(CODE "
     if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
       file(INSTALL \"${CMAKE_CURRENT_LIST_DIR}/lintian-overrides\"
-        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\" RENAME hallway)
+        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides\" RENAME hallway)
     endif()
   ")
 

@@ -166,10 +166,12 @@ class LinuxPackages(unittest.TestCase):
         self.assertLessEqual(max(len(line) for line in shown.stdout.splitlines()), 80)
 
     def check_icons(self, usr):
-        """The icon in every size of the hicolor theme, the same drawing as the
-        Windows icon in the sizes both have."""
+        """The icon in every size of the hicolor theme, as the picture tool draws it
+        (the build ships its drawings, which a cross build could not make), the same
+        drawing as the Windows icon in the sizes both have."""
         with open(os.path.join(hd.PROJECT_ROOT, "cmake", "hallway.ico"), "rb") as f:
-            windows = {w: ico_rgba(image) for (w, _, _), image in ico_images(f.read()).items()}
+            windows = {w: ico_rgba(image) for (w, _, _), image in ico_images(f.read()).items()
+                       if image[:4] == b"\x28\0\0\0"}  # the uncompressed ones
         themed = glob.glob(os.path.join(usr, "share/icons/hicolor/*/apps/*"))
         self.assertEqual(sorted(os.path.relpath(p, os.path.join(usr, "share/icons/hicolor")) for p in themed),
                          sorted("%dx%d/apps/hallway.png" % (n, n) for n in ICON_SIZES))
@@ -179,6 +181,14 @@ class LinuxPackages(unittest.TestCase):
             self.assertLess(rgba[3], 255, "the rounded corner shows what is behind it")
             if n in windows:
                 self.assertEqual(rgba, windows[n], "the %dx%d icon as on Windows" % (n, n))
+            with tempfile.TemporaryDirectory() as out:
+                drawn = os.path.join(out, "hallway.png")
+                subprocess.run([os.path.join(DIRS["linux"], "make_pictures"), "--icon", drawn, str(n)],
+                               check=True, timeout=60)
+                with open(drawn, "rb") as a, open(os.path.join(
+                        usr, "share/icons/hicolor/%dx%d/apps/hallway.png" % (n, n)), "rb") as b:
+                    self.assertEqual(a.read(), b.read(), "cmake/icons/%dx%d/hallway.png is the tool's "
+                                     "drawing (make_pictures --icon FILE.png %d)" % (n, n, n))
 
     def check_unpacked(self, root, prefix):
         """The tree unpacked at `root` holds the viewer off the PATH and a launcher on
@@ -198,7 +208,7 @@ class LinuxPackages(unittest.TestCase):
         self.assertNotIn("Path", entry, "the launcher, not the entry, picks the folder")
         usr = os.path.join(root, prefix.lstrip("/"))
         self.assertEqual(sorted(os.listdir(os.path.join(usr, "bin"))), ["hallway"])
-        self.assertTrue(os.access(os.path.join(usr, "lib/hallway/hallway"), os.X_OK))
+        self.assertTrue(os.access(os.path.join(usr, "libexec/hallway/hallway"), os.X_OK))
         self.assertEqual(set(os.listdir(os.path.join(usr, "share/hallway/pic"))), PICTURES)
         self.check_documents(usr)
         self.check_icons(usr)
@@ -251,7 +261,7 @@ class LinuxPackages(unittest.TestCase):
         deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
-            viewer = os.path.join(root, "usr/lib/hallway/hallway")
+            viewer = os.path.join(root, "usr/libexec/hallway/hallway")
             # Position independent, stack protector, fortified calls, read-only
             # relocations bound at start; control-flow protection is not among the
             # flags Debian 12 builds with.
@@ -317,7 +327,7 @@ class LinuxPackages(unittest.TestCase):
         listed = subprocess.run(["tar", "-tzf", tarball], check=True, capture_output=True, text=True,
                                 timeout=60).stdout.split()
         folders = [name for name in listed if name.endswith("/")]
-        self.assertEqual(sorted(folders), ["usr/local/lib/hallway/", "usr/local/share/doc/hallway/",
+        self.assertEqual(sorted(folders), ["usr/local/libexec/hallway/", "usr/local/share/doc/hallway/",
                                            "usr/local/share/hallway/", "usr/local/share/hallway/pic/"])
         with tempfile.TemporaryDirectory() as root:
             # Every folder above what the tarball holds that is not its own, as a system
@@ -360,7 +370,7 @@ class Launcher(unittest.TestCase):
         self.usr = os.path.join(self.root, "usr/local")
         self.shipped = os.path.join(self.usr, "share/hallway")
         self.started = os.path.join(self.root, "started")
-        viewer = os.path.join(self.usr, "lib/hallway/hallway")
+        viewer = os.path.join(self.usr, "libexec/hallway/hallway")
         with open(viewer, "w") as f:
             f.write('#!/bin/sh\nprintf "%%s %%s\\n" "$(pwd)" "$#" > %s\n' % self.started)
         self.home = os.path.join(self.root, "home")
