@@ -5,5 +5,8 @@ if(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_INSTALL_PREFIX /usr/local)
 else()
   set(CPACK_INSTALL_PREFIX /usr)
+  # The .deb alone also carries Debian's own files (packaging.cmake's component debian).
+  list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 _build)
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${_build} hallway debian /)
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CPACK_INSTALL_PREFIX})

@@ -3,18 +3,34 @@
 # Linux: the binary in libexec/hallway/, off the PATH, the pictures in share/hallway/pic,
 # and on the PATH a launcher, bin/hallway, that starts the binary in share/hallway (or
 # in the user's copy of the pictures), because the program reads pic/ relative to its
-# working directory; the menu entry runs the launcher. The manual page, the licence
-# and the changelog beside them. Packages: .deb and .tar.gz (cpack in the build
-# directory).
+# working directory; the menu entry runs the launcher. The manual page and the licence
+# beside them. Packages: .deb and .tar.gz (cpack in the build directory), for users who
+# build their own; distributions build from the source tarball (hallway_source_tarball)
+# and, on Debian, with debian/.
 # Windows: hallway.exe with pic/ beside it, packed as a zip.
 
 set(CPACK_PACKAGE_NAME hallway)
 set(CPACK_PACKAGE_VENDOR "Tavrin")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "First-person OpenGL viewer of a short lit hallway")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Hallway developers <hallway@localhost>")
+# A placeholder, under the domain reserved for names of no one's: the project has no
+# address of its own yet. debian/control and debian/changelog name the same one.
+set(CPACK_PACKAGE_CONTACT "Hallway Placeholder Maintainer <placeholder@example.org>")
 set(CPACK_STRIP_FILES ON)
 set(HALLWAY_COPYRIGHT "Copyright (C) 2026 the Hallway developers")
+
+# The version is the project's (project() above); Debian reads a package's version from
+# debian/changelog alone, so its latest entry must name the same one, with the Debian
+# revision that the .deb takes too.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog _latest LIMIT_COUNT 1)
+if(NOT _latest MATCHES "^hallway \\(([^-)]+)-([^)]+)\\)")
+  message(FATAL_ERROR "debian/changelog: no 'hallway (VERSION-REVISION)' at the top")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "debian/changelog's latest entry is ${CMAKE_MATCH_1}, the project ${PROJECT_VERSION}: "
+    "add an entry for it (dch -v ${PROJECT_VERSION}-1)")
+endif()
+set(HALLWAY_DEBIAN_REVISION ${CMAKE_MATCH_2})
 
 # Where a folder below the install prefix is at install time, when the prefix may be a
 # package's rather than the one configured (an absolute folder stays where it is).
@@ -149,22 +165,19 @@ else()
   add_custom_target(hallway_documents ALL DEPENDS ${_manual})
   install(FILES ${_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-  set(_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  # Debian's own files, the changelog and what lintian is told to accept (with the
+  # reasons), go into the .deb alone (cpack_generators.cmake asks for this component):
+  # a plain install, or another distribution's package, has no use for them. The same
+  # files as the source package's.
+  set(_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
   add_custom_command(OUTPUT ${_changelog}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog
-    COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog VERBATIM)
-  add_custom_target(hallway_changelog ALL DEPENDS ${_changelog})
-  install(FILES ${_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-  # What lintian is told to accept, with the reasons, in the .deb only: below
-  # /usr/local the file would be read by nothing.
-  install(CODE "
-    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-      file(INSTALL \"${CMAKE_CURRENT_LIST_DIR}/lintian-overrides\"
-        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides\" RENAME hallway)
-    endif()
-  ")
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/debian/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+    COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+    DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog VERBATIM)
+  add_custom_target(hallway_debian_changelog ALL DEPENDS ${_changelog})
+  install(FILES ${_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/hallway.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME hallway COMPONENT debian EXCLUDE_FROM_ALL)
 
   set(CPACK_GENERATOR DEB TGZ)
   # Stage with DESTDIR, so that the install step above sees the package's real prefix.
@@ -174,6 +187,7 @@ else()
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/tarball_entries.cmake)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${HALLWAY_DEBIAN_REVISION})
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Beside the libraries the binary links (found by shlibdeps): SDL opens libGL.so.1

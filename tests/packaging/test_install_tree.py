@@ -1,6 +1,6 @@
 """A plain `cmake --install`, as another distribution's build makes it: the folders are
-GNUInstallDirs' as the build sets them, and the launcher finds the viewer and the
-pictures there.
+GNUInstallDirs' as the build sets them, the launcher finds the viewer and the pictures
+there, and Debian's own files stay out.
 
     PYTHONPATH=tests /usr/bin/python3 tests/packaging/test_install_tree.py
         --work DIR [unittest options]
@@ -52,6 +52,8 @@ class InstallTree(unittest.TestCase):
         self.assertEqual([f for f in found if f.startswith("lib/")], ["lib/games/hallway/hallway"])
         self.assertIn("share/games/hallway/pic/wall.bmp", found)
         self.assertIn("share/man/man1/hallway.1.gz", found)
+        # Debian's changelog and lintian's overrides are the .deb's alone.
+        self.assertEqual([f for f in found if "lintian" in f or "changelog" in f], [])
         with open(os.path.join(self.usr, "share/applications/hallway.desktop")) as f:
             self.assertIn("Exec=%s/games/hallway\n" % PREFIX, f.read())
         with gzip.open(os.path.join(self.usr, "share/man/man1/hallway.1.gz"), "rt") as f:

@@ -103,6 +103,17 @@ def ico_rgba(image):
                     for row in reversed(rows))
 
 
+# The one tag lintian is told to accept, in the .deb and in the source package's.
+FIRST_UPLOAD_OVERRIDE = "initial-upload-closes-no-bugs [usr/share/doc/hallway/changelog.Debian.gz:1]"
+
+
+def lintian_tags(*paths):
+    """What lintian says of the packages, notes aside, pedantic and with overrides."""
+    checked = subprocess.run(["lintian", "--info", "--display-info", "--pedantic", "--show-overrides",
+                              "--no-cfg"] + list(paths), capture_output=True, text=True, timeout=600)
+    return sorted(line for line in checked.stdout.splitlines() if re.match(r"^[A-MO-Z]: ", line))
+
+
 def licence_text():
     with open(os.path.join(hd.PROJECT_ROOT, "LICENSE")) as f:
         return f.read()
@@ -126,9 +137,10 @@ def dep5_paragraphs(text):
 
 class LinuxPackages(unittest.TestCase):
 
-    def check_documents(self, usr):
-        """The licence in Debian's copyright format, with LICENSE's own terms, and a
-        Debian changelog whose latest entry is the package's version."""
+    def check_documents(self, usr, debian):
+        """The licence in Debian's copyright format, with LICENSE's own terms; in a
+        .deb (`debian`) alone a Debian changelog whose latest entry is the package's
+        version."""
         with open(os.path.join(usr, "share/doc/hallway/copyright")) as f:
             header, files, licence = dep5_paragraphs(f.read())
         self.assertEqual(header["Format"],
@@ -139,10 +151,16 @@ class LinuxPackages(unittest.TestCase):
         self.assertEqual(terms[0], "Expat")
         self.assertTrue(licence_text().strip().endswith(terms[1].strip()), "LICENSE's terms whole")
         self.assertIn("Permission is hereby granted", terms[1])
-        with gzip.open(os.path.join(usr, "share/doc/hallway/changelog.gz"), "rt") as f:
-            latest = f.readline()
-        self.assertRegex(latest, r"^hallway \(%s\) unstable; urgency=\w+$" % re.escape(project_version()))
-        for compressed in ("share/doc/hallway/changelog.gz", "share/man/man1/hallway.1.gz"):
+        changelog = os.path.join(usr, "share/doc/hallway/changelog.Debian.gz")
+        self.assertEqual(os.path.exists(changelog), debian, "Debian's changelog in the .deb alone")
+        self.assertEqual(os.path.exists(os.path.join(usr, "share/lintian")), debian)
+        compressed = ["share/man/man1/hallway.1.gz"]
+        if debian:
+            with gzip.open(changelog, "rt") as f:
+                latest = f.readline()
+            self.assertRegex(latest, r"^hallway \(%s-\d+\) unstable; urgency=\w+$" % re.escape(project_version()))
+            compressed.append("share/doc/hallway/changelog.Debian.gz")
+        for compressed in compressed:
             with open(os.path.join(usr, compressed), "rb") as f:
                 header = f.read(10)
             # gzip -9n: the best compression (flag 2), no file name (flag 8), no time.
@@ -190,7 +208,7 @@ class LinuxPackages(unittest.TestCase):
                     self.assertEqual(a.read(), b.read(), "cmake/icons/%dx%d/hallway.png is the tool's "
                                      "drawing (make_pictures --icon FILE.png %d)" % (n, n, n))
 
-    def check_unpacked(self, root, prefix):
+    def check_unpacked(self, root, prefix, debian):
         """The tree unpacked at `root` holds the viewer off the PATH and a launcher on
         it, which the menu entry runs; started from another folder, the launcher shows
         textured walls."""
@@ -210,7 +228,7 @@ class LinuxPackages(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(os.path.join(usr, "bin"))), ["hallway"])
         self.assertTrue(os.access(os.path.join(usr, "libexec/hallway/hallway"), os.X_OK))
         self.assertEqual(set(os.listdir(os.path.join(usr, "share/hallway/pic"))), PICTURES)
-        self.check_documents(usr)
+        self.check_documents(usr, debian)
         self.check_icons(usr)
         self.check_manual(usr)
 
@@ -237,25 +255,18 @@ class LinuxPackages(unittest.TestCase):
             self.assertIn(needed, wanted, depends)
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
-            self.check_unpacked(root, "/usr")
+            self.check_unpacked(root, "/usr", debian=True)
 
     def test_lintian_finds_nothing_but_what_the_package_overrides_with_its_reasons(self):
         deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
-        checked = subprocess.run(["lintian", "--info", "--display-info", "--pedantic", "--show-overrides",
-                                  "--no-cfg", deb], capture_output=True, text=True, timeout=300)
-        tags = [line for line in checked.stdout.splitlines() if re.match(r"^[A-MO-Z]: ", line)]  # N: notes
-        # Each tag the package accepts, each with the reason the overrides file gives
-        # in the comment above it.
-        self.assertEqual(sorted(tags), [
-            "O: hallway: bogus-mail-host Maintainer hallway@localhost",
-            "O: hallway: bogus-mail-host-in-debian-changelog hallway@localhost (for version %s) "
-            "[usr/share/doc/hallway/changelog.gz:1]" % project_version(),
-        ])
+        self.assertEqual(lintian_tags(deb), ["O: hallway: " + FIRST_UPLOAD_OVERRIDE])
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
             with open(os.path.join(root, "usr/share/lintian/overrides/hallway")) as f:
                 overrides = f.read()
-        self.assertRegex(overrides, r"# .*no mail domain.*\n(#.*\n)*hallway: bogus-mail-host ")
+        with open(os.path.join(hd.PROJECT_ROOT, "debian/hallway.lintian-overrides")) as f:
+            self.assertEqual(overrides, f.read(), "the source package's overrides")
+        self.assertRegex(overrides, r"# .*no bug asks for it.*\n(#.*\n)*hallway: initial-upload-closes-no-bugs ")
 
     def test_the_viewer_is_hardened_as_debian_builds_its_packages(self):
         deb = one(os.path.join(DIRS["linux"], "hallway_*_*.deb"))
@@ -318,7 +329,7 @@ class LinuxPackages(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             subprocess.run(["tar", "-xzf", tarball, "-C", root], check=True, timeout=60)
             self.assertEqual(os.listdir(root), ["usr"], "unpacks with tar -C / as it is")
-            self.check_unpacked(root, "/usr/local")
+            self.check_unpacked(root, "/usr/local", debian=False)
 
     def test_tarball_leaves_the_systems_folders_as_they_were(self):
         """tar gives each folder the archive holds its time and mode: the tarball holds
