@@ -10,6 +10,7 @@ target_link_options(hallway_gl_stream PRIVATE ${web_link_options}
   "-sEXPORTED_FUNCTIONS=['_main','_RecordedGlCalls']" "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']")
 set_target_properties(hallway_gl_stream PROPERTIES SUFFIX ".js" OUTPUT_NAME hallway
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/gl-stream LINK_DEPENDS "${web_library}")
+hallway_web_package_id(hallway_gl_stream)
 hallway_web_page(${CMAKE_BINARY_DIR}/gl-stream)
 
 # contract/: the Win32 contract table (tests/contract) on the web layer, with Debian's
