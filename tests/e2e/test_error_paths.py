@@ -101,15 +101,15 @@ class ErrorPaths(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout, "")
         # The boxes that could not be shown, in the order the program meets them: the
-        # start-up question (not answered, so fullscreen is tried), the refused mode's
-        # offer of a window (not taken), and the end.
+        # start-up question (answered by no one, so the viewer starts in a window, and
+        # says so), and the window that cannot be made without a display.
         texts = ["Start FullScreen?: Would You Like To Run In Fullscreen Mode?",
-                 "Tavrin GL: The Requested Fullscreen Mode Is Not Supported By",
-                 "ERROR: Program Will Now Close."]
+                 "hallway: the start-up question could not be shown; starting in a window",
+                 "ERROR: Window Creation Error."]
         at = [done.stderr.find(text) for text in texts]
         self.assertNotIn(-1, at, done.stderr)
         self.assertEqual(at, sorted(at), done.stderr)
-        self.assertEqual(done.stderr.count("no message box could be shown"), 3, done.stderr)
+        self.assertEqual(done.stderr.count("no message box could be shown"), 2, done.stderr)
 
 
 if __name__ == "__main__":
