@@ -12,13 +12,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace sdl_layer {
 namespace {
 
-int guardSocket = -1;  // the program's end; -1 without a guard
+int guardSocket = -1;       // the program's end; -1 without a guard
+std::string noGuardReason;  // why there is none, when one could not start
+unsigned lastCommand = 0;   // the number of the last command sent
+
+// How long the program waits for the guard's answer before it takes the guard for
+// absent for that command: a note or a give-back takes milliseconds, and a guard
+// stopped (SIGSTOP) or starved must not hold F1 for ever.
+constexpr int kAnswerMs = 2000;
 
 // What a CRTC showed when the guard noted it.
 struct CrtcConfig {
@@ -94,10 +104,11 @@ void NoteDesktopModes(Noted& noted, XRRScreenResources* resources, int width, in
     noted.height = screenHeight;
 }
 
-void Note(Noted& noted, const std::string& name, int width, int height) {
+// False when the display cannot be opened: nothing is noted.
+bool Note(Noted& noted, const std::string& name, int width, int height) {
     Forget(noted);
     noted.display = XOpenDisplay(name.c_str());
-    if (!noted.display) return;
+    if (!noted.display) return false;
     Display* display = noted.display;
     int screen = DefaultScreen(display);
     ::Window root = RootWindow(display, screen);
@@ -106,7 +117,7 @@ void Note(Noted& noted, const std::string& name, int width, int height) {
     noted.widthMm = DisplayWidthMM(display, screen);
     noted.heightMm = DisplayHeightMM(display, screen);
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-    if (!resources) return;
+    if (!resources) return true;
     for (int i = 0; i < resources->ncrtc; ++i) {
         XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
         if (!info) continue;
@@ -117,6 +128,7 @@ void Note(Noted& noted, const std::string& name, int width, int height) {
     }
     NoteDesktopModes(noted, resources, width, height);
     XRRFreeScreenResources(resources);
+    return true;
 }
 
 void SetCrtcs(Noted& noted, XRRScreenResources* resources) {
@@ -173,8 +185,10 @@ void GiveBack(Noted& noted) {
 void OnProgramGone(int) {}  // only wakes the guard's wait
 
 // The guard's life: notes and gives back as told, gives the mode back when the program
-// is gone. Commands are lines: "S<width> <height> <display>" before a switch, "G" for a
-// give-back; each is answered "K" once done.
+// is gone. Commands are lines, each with its number n: "S<n> <width> <height> <display>"
+// before a switch, "G<n>" for a give-back, "F<n>" to forget what was noted (the program
+// stopped waiting for the note). S and G are answered "K<n>\n" once done, and S with
+// "N<n>\n" instead when the display could not be opened.
 [[noreturn]] void RunGuard(int fd, pid_t program) {
     Noted noted;
     std::string input;
@@ -187,22 +201,46 @@ void OnProgramGone(int) {}  // only wakes the guard's wait
         if (n <= 0) break;
         input.append(buffer, static_cast<size_t>(n));
         for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
-            std::string line = input.substr(0, end);
-            if (!line.empty() && line[0] == 'S') {
-                int width = 0, height = 0, used = 0;
-                if (std::sscanf(line.c_str() + 1, "%d %d %n", &width, &height, &used) >= 2)
-                    Note(noted, line.substr(1 + used), width, height);
-                WriteAll(fd, "K");
-            } else if (line == "G") {
+            const std::string line = input.substr(0, end);
+            unsigned number = 0;
+            int used = 0;
+            if (line.empty() || std::sscanf(line.c_str() + 1, "%u%n", &number, &used) < 1) continue;
+            const std::string numbered = std::to_string(number) + "\n";
+            if (line[0] == 'S') {
+                int width = 0, height = 0, more = 0;
+                const char* rest = line.c_str() + 1 + used;
+                bool done = std::sscanf(rest, " %d %d %n", &width, &height, &more) >= 2 &&
+                            Note(noted, rest + more, width, height);
+                WriteAll(fd, (done ? "K" : "N") + numbered);
+            } else if (line[0] == 'G') {
                 GiveBack(noted);
                 Forget(noted);
-                WriteAll(fd, "K");
+                WriteAll(fd, "K" + numbered);
+            } else if (line[0] == 'F') {
+                Forget(noted);
             }
         }
     }
     GiveBack(noted);
     Forget(noted);
     _exit(0);
+}
+
+// NOTE: the guard leaves the working folder, so that it holds no folder busy; a relative
+// XAUTHORITY (or a relative HOME, whose .Xauthority Xlib reads without one) would then
+// name no file, the guard could not open the display, and the mode would stay switched.
+// They are made absolute while the working folder is still the program's.
+void ResolveAuthority() {
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return;
+    const char* authority = std::getenv("XAUTHORITY");
+    const char* home = std::getenv("HOME");
+    std::string absolute;
+    if (authority && *authority && *authority != '/')
+        absolute = std::string(here) + "/" + authority;
+    else if ((!authority || !*authority) && home && *home && *home != '/')
+        absolute = std::string(here) + "/" + home + "/.Xauthority";
+    if (!absolute.empty()) setenv("XAUTHORITY", absolute.c_str(), 1);
 }
 
 void DetachFromProgram(int keep) {
@@ -216,6 +254,7 @@ void DetachFromProgram(int keep) {
     wake.sa_handler = OnProgramGone;
     sigaction(SIGUSR1, &wake, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGUSR1);
+    ResolveAuthority();
     if (chdir("/") != 0) {
         // Only so that it holds no directory busy; staying is harmless.
     }
@@ -240,10 +279,14 @@ int AboveStandard(int fd) {
 
 void StartDisplayGuard() {
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        noGuardReason = std::string("socketpair: ") + std::strerror(errno);
+        return;
+    }
     ends[0] = AboveStandard(ends[0]);
     ends[1] = AboveStandard(ends[1]);
     if (ends[0] < 0 || ends[1] < 0) {
+        noGuardReason = std::string("fcntl: ") + std::strerror(errno);
         if (ends[0] >= 0) close(ends[0]);
         if (ends[1] >= 0) close(ends[1]);
         return;
@@ -251,6 +294,8 @@ void StartDisplayGuard() {
     pid_t program = getpid();
     pid_t pid = fork();
     if (pid < 0) {
+        // At the user's process limit (ulimit -u), for one.
+        noGuardReason = std::string("fork: ") + std::strerror(errno);
         close(ends[0]);
         close(ends[1]);
         return;
@@ -265,23 +310,78 @@ void StartDisplayGuard() {
 
 namespace {
 
-// Sends a command and waits for its answer.
-void Tell(const std::string& command) {
-    if (!WriteAll(guardSocket, command)) return;
-    char answer = 0;
-    while (recv(guardSocket, &answer, 1, 0) < 0 && errno == EINTR) {}
+enum class Answer { Done, NoDisplay, Silent };
+
+// Waits up to the rest of kAnswerMs from `start` for the answer to command `number`,
+// passing over the late answers to earlier commands.
+Answer AwaitAnswer(unsigned number, const timespec& start) {
+    std::string input;
+    for (;;) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long spent =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (spent >= kAnswerMs) return Answer::Silent;
+        pollfd wait{guardSocket, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(kAnswerMs - spent));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return Answer::Silent;
+        char buffer[64];
+        const ssize_t n = recv(guardSocket, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Answer::Silent;
+        input.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
+            unsigned answered = 0;
+            if (end < 2 || std::sscanf(input.c_str() + 1, "%u", &answered) != 1) continue;
+            if (answered == number) return input[0] == 'K' ? Answer::Done : Answer::NoDisplay;
+        }
+    }
+}
+
+// Sends a command, numbered, and waits a short time for its answer.
+Answer Tell(char command, const std::string& arguments) {
+    const unsigned number = ++lastCommand;
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    if (!WriteAll(guardSocket, command + std::to_string(number) + arguments + "\n"))
+        return Answer::Silent;
+    return AwaitAnswer(number, start);
+}
+
+void Warn(const std::string& why) {
+    std::fprintf(stderr,
+                 "hallway: %s: a viewer killed in fullscreen would leave the screen in its "
+                 "mode\n",
+                 why.c_str());
 }
 
 }  // namespace
 
 void GuardDisplayMode(const char* display, int width, int height) {
-    if (guardSocket < 0 || !display) return;
+    if (!display) return;
+    if (guardSocket < 0) {
+        // Said once: without a guard the switch goes on, and the normal ends give the
+        // mode back.
+        if (!noGuardReason.empty())
+            Warn("no display-mode guard could start (" + noGuardReason + ")");
+        noGuardReason.clear();
+        return;
+    }
     // The switch waits for the note, so that the note is of the screen's own mode.
-    Tell("S" + std::to_string(width) + " " + std::to_string(height) + " " + display + "\n");
+    const Answer answer =
+        Tell('S', " " + std::to_string(width) + " " + std::to_string(height) + " " + display);
+    if (answer == Answer::NoDisplay)
+        Warn(std::string("the display-mode guard could not open the display '") + display + "'");
+    if (answer != Answer::Silent) return;
+    // A note taken after the switch would be of the switched mode: forgotten, once the
+    // guard comes to it.
+    WriteAll(guardSocket, "F" + std::to_string(lastCommand) + "\n");
+    Warn("the display-mode guard did not answer");
 }
 
 void GiveDisplayModeBack() {
-    if (guardSocket >= 0) Tell("G\n");
+    if (guardSocket >= 0) Tell('G', "");
 }
 
 }  // namespace sdl_layer

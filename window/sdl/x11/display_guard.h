@@ -11,15 +11,19 @@ namespace sdl_layer {
 
 // Forks the guard. Called first in main(), while the process has one thread and no X
 // connection: the guard must hold nothing of the program's, or the server would not see
-// the program's connection close. Without a guard the calls below do nothing.
+// the program's connection close. Without a guard (no fork at the process limit, say)
+// the calls below do nothing but say so.
 void StartDisplayGuard();
 
 // Before a switch to width x height: the guard notes the desktop's own mode of every
-// screen of `display`. Returns once it has.
+// screen of `display`. Returns once it has, or after a short time without an answer.
+// When no guard can give the mode back for this switch (none started, it cannot open the
+// display, it did not answer) standard error says so; the switch goes on all the same,
+// and the program's own ends give the mode back.
 void GuardDisplayMode(const char* display, int width, int height);
 
 // When the program gives the mode back: the guard sets what it noted, and forgets it.
-// Returns once it has.
+// Returns once it has, or after the same short time.
 void GiveDisplayModeBack();
 
 }  // namespace sdl_layer
