@@ -1,0 +1,229 @@
+"""The viewer at the limits a user's machine sets: a process limit that leaves no fork for
+the display-mode guard, a relative XAUTHORITY, a guard that does not answer, too few
+descriptors for the boxes, and a start-up question answered neither Yes nor No. One
+table of rows, run on the Linux build and, for the row Wine can run, on the Windows
+build under Wine.
+
+    test_machine_limits.py --binary build/linux/hallway [--workdir DIR] [--artifacts DIR]
+    test_machine_limits.py --wine [--zip build/win32/hallway-*-win32.zip] [--artifacts DIR]
+
+| row | done | expected |
+|---|---|---|
+| no_fork_for_the_guard | started as a user at its process limit (prlimit --nproc); Yes, SIGKILL in fullscreen | standard error said before the switch that a kill leaves the mode |
+| relative_xauthority | Xvfb with a cookie, XAUTHORITY naming it relative to the working folder; Yes, SIGKILL | the screen's own mode is back |
+| guard_stopped | No, the guard stopped (SIGSTOP), F1 | fullscreen all the same, standard error says the guard did not answer; Escape gives the mode back |
+| six_descriptors | prlimit --nofile=6: the boxes cannot open their font | the screen never leaves its mode; standard error says the question could not be shown; exit code 0 |
+| escape_on_the_question | Wine: Escape on the start-up question, which Wine answers with Cancel | a window; the screen keeps its mode |
+
+Every mode row runs on a 1024x768 screen given a 640x480 mode, so that a switch and its
+return show in XRandR.
+"""
+
+import functools
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE, Target
+from driver.xdriver import Program, XServer, wait_until
+
+OWN_MODE = [(1024, 768)]
+SWITCHED = [(640, 480)]
+
+
+def crtc_modes(x):
+    """(width, height) of every CRTC in use, as XRandR reports them now."""
+    resources = x.root.xrandr_get_screen_resources()
+    sizes = []
+    for crtc in resources.crtcs:
+        info = x.conn.xrandr_get_crtc_info(crtc, resources.config_timestamp)
+        if info.mode:
+            sizes.append((info.width, info.height))
+    return sizes
+
+
+def add_640x480_mode(x):
+    env = dict(os.environ, DISPLAY=x.display_name)
+    for argv in (["xrandr", "--newmode", "640x480_60", "23.75", "640", "664", "720", "800",
+                  "480", "483", "487", "500", "-hsync", "+vsync"],
+                 ["xrandr", "--addmode", "screen", "640x480_60"]):
+        subprocess.run(argv, env=env, check=True, timeout=20, stdin=subprocess.DEVNULL,
+                       capture_output=True)
+
+
+def write_cookie(path):
+    """An authority file whose one cookie serves every display of this host, as Xvfb's
+    -auth reads it and as Xlib and python-xlib look it up (a local entry, no number)."""
+    def field(data):
+        return struct.pack(">H", len(data)) + data
+    entry = (struct.pack(">H", 256) + field(socket.gethostname().encode()) + field(b"")
+             + field(b"MIT-MAGIC-COOKIE-1") + field(os.urandom(16)))
+    with open(path, "wb") as f:
+        f.write(entry)
+
+
+def guard_of(pid):
+    """The pid of the viewer's one child, its display-mode guard, or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            return int(entry)
+    return None
+
+
+def linux_only(test):
+    """A row the Windows build under Wine does not run (decided when it runs: the target
+    is read after this module)."""
+    @functools.wraps(test)
+    def run(case):
+        if Target.wine is not None:
+            case.skipTest("a row for the Linux build")
+        return test(case)
+    return run
+
+
+class Run(hd.HallwayRun):
+    """The viewer on a 1024x768 screen with a 640x480 mode, on an Xvfb started with
+    `server_args`, the program under `prefix` (before the target's own)."""
+
+    def __init__(self, name, prefix=(), env=None, cwd=None, server_args=()):
+        settings = hd.target_settings(name, cwd=cwd, env=env)
+        settings["prefix"] = list(prefix) + list(settings["prefix"])
+        super().__init__(Target.binary, screen=(1024, 768), timeout=hd.wait_time(30), **settings)
+        self.server_args = list(server_args)
+
+    def __enter__(self):
+        self.x = XServer(self.screen[0], self.screen[1], timeout=self.timeout,
+                         extra_args=self.server_args).start()
+        try:
+            add_640x480_mode(self.x)
+            self.program = Program(self.x, [self.binary], cwd=self.cwd, env=self.env,
+                                   prefix=self.prefix, exit_code_file=self.exit_code_file).start()
+        except BaseException:
+            self._stop_screen()
+            raise
+        return self
+
+    def wait_mode(self, modes, what):
+        wait_until(lambda: crtc_modes(self.x) == modes, self.timeout,
+                   lambda: "%s (the CRTCs show %r)" % (what, crtc_modes(self.x)))
+
+    def fullscreen_then_killed(self):
+        """Yes, the switch, SIGKILL; gives the program's standard error as it was before
+        the kill."""
+        self.answer(START_CAPTION, "yes")
+        self.wait_viewer(FIRST_TITLE)
+        self.wait_mode(SWITCHED, "the switch to 640x480")
+        said = self.program.stderr()
+        os.kill(self.program.proc.pid, signal.SIGKILL)
+        self.wait_exit()
+        return said
+
+
+class MachineLimits(unittest.TestCase):
+
+    @linux_only
+    def test_no_fork_for_the_guard_is_said_before_the_switch(self):
+        # NOTE: root is never held to a process limit; a user of its own, with no other
+        # process, is held to one: the viewer itself, so that its fork is refused.
+        if os.geteuid() != 0:
+            self.skipTest("taking another user's identity needs root")
+        user = str(60000 + os.getpid() % 5000)
+        home = tempfile.mkdtemp(prefix="hallway-limits-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        os.chown(home, int(user), int(user))
+        prefix = ["setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups",
+                  "prlimit", "--nproc=1", "--"]
+        # llvmpipe draws on the calling thread, which the limit leaves it.
+        env = {"HOME": home, "XDG_RUNTIME_DIR": home, "LP_NUM_THREADS": "0"}
+        with Run("no-fork-for-the-guard", prefix=prefix, env=env) as run:
+            said = run.fullscreen_then_killed()
+            self.assertIn("hallway: no display-mode guard could start (fork: ", said)
+            self.assertIn("a viewer killed in fullscreen would leave the screen in its mode", said)
+
+    @linux_only
+    def test_relative_xauthority_still_gives_the_mode_back(self):
+        folder = tempfile.mkdtemp(prefix="hallway-limits-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        cookie = os.path.join(folder, "cookie")
+        write_cookie(cookie)
+        os.symlink(os.path.join(Target.cwd, "pic"), os.path.join(folder, "pic"))
+        old = os.environ.get("XAUTHORITY")
+        os.environ["XAUTHORITY"] = cookie  # for the driver's own connection and xrandr
+        self.addCleanup(lambda: os.environ.pop("XAUTHORITY") if old is None
+                        else os.environ.__setitem__("XAUTHORITY", old))
+        with Run("relative-xauthority", cwd=folder, env={"XAUTHORITY": "cookie"},
+                 server_args=["-auth", cookie]) as run:
+            # Only a client with the cookie gets in.
+            stranger = subprocess.run(["xrandr", "-q"], env=dict(os.environ, DISPLAY=run.x.display_name,
+                                      XAUTHORITY="/nonexistent"), capture_output=True, timeout=20)
+            self.assertNotEqual(stranger.returncode, 0, "the server takes clients without a cookie")
+            said = run.fullscreen_then_killed()
+            self.assertEqual(said.strip(), "")
+            run.wait_mode(OWN_MODE, "the screen's own mode after SIGKILL")
+
+    @linux_only
+    def test_a_guard_that_does_not_answer_holds_f1_only_a_moment(self):
+        with Run("guard-stopped") as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)
+            guard = guard_of(run.program.proc.pid)
+            self.assertIsNotNone(guard, "the viewer's guard")
+            os.kill(guard, signal.SIGSTOP)
+            self.addCleanup(lambda: os.kill(guard, signal.SIGCONT))
+            run.toggle(win)
+            full = run.wait_viewer(TOGGLED_TITLE, after=win)
+            run.wait_mode(SWITCHED, "the switch to 640x480")
+            self.assertIn("hallway: the display-mode guard did not answer: a viewer killed in "
+                          "fullscreen would leave the screen in its mode", run.program.stderr())
+            os.kill(guard, signal.SIGCONT)
+            self.assertEqual(run.escape(full), 0)
+            run.wait_mode(OWN_MODE, "the screen's own mode after Escape")
+
+    @linux_only
+    def test_six_descriptors_keep_the_screen_in_its_mode_and_say_why(self):
+        # With six descriptors the boxes cannot open their font and the window gets no
+        # pixel format: the question fails, then the window; neither takes the screen.
+        with Run("six-descriptors", prefix=["prlimit", "--nofile=6", "--"]) as run:
+            seen = []
+
+            def ended():
+                seen.append(crtc_modes(run.x))
+                return run.program.returncode is not None
+            wait_until(ended, run.timeout, "the viewer to end", events=run.x)
+            self.assertEqual(run.wait_exit(), 0)
+            self.assertEqual({tuple(m) for m in seen}, {tuple(OWN_MODE)}, "the modes seen")
+            lines = run.program.stderr().splitlines()
+            self.assertIn("hallway: the start-up question could not be shown; starting in a window",
+                          lines)
+            self.assertNotIn(TOGGLED_TITLE, [t for _, t in run.x.windows()])
+
+    def test_escape_on_the_question_leaves_the_screen_in_its_mode(self):
+        if Target.wine is None:
+            self.skipTest("the SDL layer's question takes no Escape (e2e_box_rows)")
+        with Run("escape-on-the-question") as run:
+            box = run.wait_box(START_CAPTION)
+            run.x.tap("Escape", box)
+            win = run.wait_viewer(FIRST_TITLE)
+            self.assertFalse(run.covers_screen(win), "a window, not the whole screen")
+            self.assertEqual(crtc_modes(run.x), OWN_MODE)
+            self.assertEqual(run.escape(win), 0)
+
+
+if __name__ == "__main__":
+    hd.main()
