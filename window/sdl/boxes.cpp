@@ -28,7 +28,10 @@ bool OpenBox(void* box) {
     return true;
 }
 
-// The box's answer, or a short pause before the loop pumps SDL's events again.
+// The box's answer, or a short pause before the loop pumps SDL's events again. The
+// first pause of the first box, the start-up question, loads the GL library, which the
+// window after it needs: the question shows without waiting for it, and the user's
+// answer comes later than the load ends.
 //
 // NOTE: SDL_WaitEventTimeout wakes itself by an X event sent on a second connection to
 // the newest window, the box; the server may take it after the box's destruction on the
@@ -36,7 +39,7 @@ bool OpenBox(void* box) {
 // few milliseconds costs nothing a user sees.
 int StepBox(void* box) {
     const int answer = static_cast<Box*>(box)->window.state.answer;
-    if (answer == 0) SDL_Delay(5);
+    if (answer == 0 && !HoldGlLibrary()) SDL_Delay(5);
     return answer;
 }
 

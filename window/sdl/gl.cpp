@@ -18,7 +18,21 @@ Window* DrawableWindow(HDC dc) { return static_cast<Window*>(FindDrawableRecord(
 
 }  // namespace
 
+// NOTE: SDL unloads libGL when its last GL window goes; a context deleted after its
+// window would then call into a closed library. Holding the library ourselves keeps it
+// loaded for the whole run. Loading it (and the driver SDL tries it with) took 62% of
+// the time to the start-up question, which needs no GL: the question's box loads it
+// while it waits for the answer (boxes.cpp), else the first window does.
+bool HoldGlLibrary() {
+    LayerState& state = State();
+    if (state.glLibraryAsked || !state.videoReady) return false;
+    state.glLibraryAsked = true;
+    SDL_GL_LoadLibrary(nullptr);
+    return true;
+}
+
 void SetLayerGlAttributes() {
+    HoldGlLibrary();
     // RGBA with at least 16 colour bits, double-buffered, at least 16 depth bits, no
     // alpha, stencil, accumulation or multisampling; sizes are minimums for GLX.
     SDL_GL_ResetAttributes();

@@ -1,13 +1,14 @@
-// Our own Win32 over SDL2 (on X11 or Wayland), beside the core (window/win32_core/core.h). This header is
-// internal to the layer: the records behind our Win32 handles and the helpers the
-// layer's files share. Nothing outside window/sdl/ and the layer's own tests includes it.
+// Our own Win32 over SDL2 (on X11 or Wayland), beside the core (window/win32_core/core.h). This
+// header is internal to the layer: the records behind our Win32 handles and the helpers the layer's
+// files share. Nothing outside window/sdl/ and the layer's own tests includes it.
 //
 // What the layer gives, and where:
 //   native_windows.cpp  CreateWindowExA (a hidden SDL window with the one GL format), the
 //                    native steps of showing, hiding, raising and focusing, and the
 //                    sizes and minimising SDL reports (WM_SIZE, WM_ACTIVATE)
-//   gl.cpp           the one pixel format (index 1) as SDL's GL attributes,
-//                    wglCreateContext, wglMakeCurrent, wglDeleteContext, SwapBuffers
+//   gl.cpp           the one pixel format (index 1) as SDL's GL attributes, the GL
+//                    library held for the run, wglCreateContext, wglMakeCurrent,
+//                    wglDeleteContext, SwapBuffers
 //   display.cpp      ChangeDisplaySettingsA (CDS_FULLSCREEN: for this program only, as
 //                    exclusive fullscreen of the window that covers the screen)
 //   messages.cpp     SDL's events as queued messages (keys, activation, sizes, close
@@ -86,6 +87,7 @@ struct LayerState {
     KeyTracker keys;  // which of SDL's key events came from the window system
     std::optional<SDL_DisplayMode> displayMode;  // kept by ChangeDisplaySettingsA
     bool videoReady = false;
+    bool glLibraryAsked = false;                // HoldGlLibrary has loaded it (or tried)
     std::string videoError;                     // SDL's own words when its video could not start
     void* screenSaverDisplay = nullptr;         // the X connection holding the saver off, if any
     bool screenSaverBySdl = false;              // SDL's own means hold it off
@@ -129,8 +131,13 @@ void SyncWindowSize(HWND window, Delivery how);
 // Converts every pending SDL event into queued messages.
 void PumpSdlEvents();
 
-// Sets SDL's GL attributes to the layer's one pixel format before a window is made.
+// Sets SDL's GL attributes to the layer's one pixel format before a window is made, with
+// the GL library held first.
 void SetLayerGlAttributes();
+
+// Loads the GL library for the rest of the run, once SDL's video has started: true when
+// this call did (it takes tens of milliseconds), false when it was done before.
+bool HoldGlLibrary();
 
 // Exclusive fullscreen at the kept display mode, for the windows that cover the screen.
 bool WantsFullscreen(const Window& window);

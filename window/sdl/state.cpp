@@ -18,10 +18,12 @@ void ResetLayer() {
     for (auto& [handle, context] : state.contexts) SDL_GL_DeleteContext(context.gl);
     for (auto& [handle, window] : state.windows) SDL_DestroyWindow(window.sdl);
     // SDL's video stays up: started once, as in a run, it keeps its GL library loaded.
-    bool videoReady = state.videoReady;
+    const bool videoReady = state.videoReady;
+    const bool glLibraryAsked = state.glLibraryAsked;
     state = LayerState{};
     win32_core::ResetCore();
     state.videoReady = videoReady;
+    state.glLibraryAsked = glLibraryAsked;
     if (videoReady) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // nothing of the last start
@@ -56,10 +58,7 @@ bool EnsureVideo() {
         state.videoError = SDL_GetError();
         return false;
     }
-    // NOTE: SDL unloads libGL when its last GL window goes; a context deleted after
-    // its window would then call into a closed library. Holding the library ourselves
-    // keeps it loaded for the whole run.
-    SDL_GL_LoadLibrary(nullptr);
+    // The GL library is loaded later (HoldGlLibrary): the start-up question needs none.
     state.videoReady = true;
     ApplyCursor();
     return true;
