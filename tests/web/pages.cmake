@@ -2,7 +2,7 @@
 # build of the web-tests preset (window/web/CMakeLists.txt), with its options.
 #
 # gl-stream/: the program's page with the recording GL stand-in in place of the subset.
-add_executable(hallway_gl_stream main.cpp ${PROJECT_SOURCE_DIR}/tests/web/gl_stream_page.cpp
+add_executable(hallway_gl_stream main.cpp picture_check.cpp ${PROJECT_SOURCE_DIR}/tests/web/gl_stream_page.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/gl/gl_recorder.cpp)
 target_include_directories(hallway_gl_stream PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(hallway_gl_stream PRIVATE hallway_viewer hallway_web)

@@ -85,10 +85,42 @@ function showNextOffer() {
   if (offering || !offers.length || !program || desktop.querySelector(".box-backdrop")) return;
   offering = true;
   const file = offers.shift();
-  Pictures.prepare(file).then((bytes) => askWhich(file.name, bytes), (refused) => {
+  Pictures.prepare(file, largestTextureSide(), bitmapDamage).then((bytes) => askWhich(file.name, bytes), (refused) => {
     tell(refused.message);
     offered();
   });
+}
+
+// The largest texture side of the browser's graphics, as the program's context has it:
+// asked once of a context of the same kind (the program's own canvas is not asked, as
+// a canvas between two of its contexts would take the page's context for good).
+let largestSide = null;
+
+function largestTextureSide() {
+  if (largestSide === null) {
+    const canvas = document.createElement("canvas");
+    const gl = canvas.getContext("webgl2") || canvas.getContext("webgl");
+    largestSide = gl ? gl.getParameter(gl.MAX_TEXTURE_SIZE) : 0;
+    const lose = gl && gl.getExtension("WEBGL_lose_context");
+    if (lose) lose.loseContext();
+  }
+  return largestSide;
+}
+
+// What the program's own decoder finds wrong with a bitmap, or null (picture_check.cpp;
+// the codes are its BitmapFailure).
+const damages = [null, "it is empty or cut short", "its header is of a kind the program does not read",
+                 "its pixels are damaged or of a kind the program does not read",
+                 "there is not the memory to read it"];
+
+function bitmapDamage(bytes) {
+  const at = program._malloc(bytes.length || 1);
+  if (!at) return damages[4];
+  program.HEAPU8.set(bytes, at);
+  // Its size was judged already: the decoder is not to turn it away for that.
+  const failure = program._web_picture_damage(at, bytes.length, 1 << 30);
+  program._free(at);
+  return damages[failure] || null;
 }
 
 function offered() {
