@@ -1,7 +1,11 @@
 # Read by cpack once per generator. The .deb owns /usr; the tarball is unpacked by
 # hand (tar -C /), so it goes below /usr/local, beside what the system manages.
 # Staging uses DESTDIR, where the install step sees CPACK_INSTALL_PREFIX as its prefix.
-if(CPACK_GENERATOR STREQUAL "TGZ")
+if(CPACK_SOURCE_INSTALLED_DIRECTORIES)
+  # package_source: the source folder below one top folder.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  return()
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_INSTALL_PREFIX /usr/local)
 else()
   set(CPACK_INSTALL_PREFIX /usr)

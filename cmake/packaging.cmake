@@ -204,4 +204,27 @@ fullscreen with F1 and leave with Escape. The pictures are read on
 every frame, so a picture changed in an image editor shows at once.]=])
 endif()
 
+# The source tarball distributions build from, hallway-VERSION.tar.gz in the build
+# folder: the committed sources of the commit checked out, below one folder
+# hallway-VERSION/, nothing of a build, every time the commit's (git archive), and
+# compressed without a name or time of its own, so that a commit gives the same bytes.
+# Debian's source package takes it as its .orig.tar.gz.
+find_package(Git QUIET)
+if(GIT_FOUND)
+  set(_source_tarball hallway-${PROJECT_VERSION}.tar)
+  add_custom_target(source_tarball
+    COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar --prefix=hallway-${PROJECT_VERSION}/
+      -o ${CMAKE_BINARY_DIR}/${_source_tarball} HEAD
+    COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/${_source_tarball}
+    COMMENT "Source tarball ${CMAKE_BINARY_DIR}/${_source_tarball}.gz"
+    VERBATIM)
+endif()
+# CPack's own package_source packs the source folder as it lies, untracked files and
+# all: it is kept to a top folder of its own and without what git ignores
+# (cpack_generators.cmake), but source_tarball is the release's.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME hallway-${PROJECT_VERSION}-worktree)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "^${PROJECT_SOURCE_DIR}/build/" "^${PROJECT_SOURCE_DIR}/screenshots/"
+  "^${CMAKE_BINARY_DIR}/")
+
 include(CPack)

@@ -3,8 +3,8 @@
 # time and mode: so it holds entries for the files and the project's own folders
 # only, and none for the system's (/usr, /usr/local, share/applications, ...),
 # which tar makes only when they are missing.
-if(NOT CPACK_GENERATOR STREQUAL "TGZ")
-  return()
+if(NOT CPACK_GENERATOR STREQUAL "TGZ" OR CPACK_SOURCE_INSTALLED_DIRECTORIES)
+  return()  # not the binary tarball (package_source's is a source folder as it lies)
 endif()
 foreach(tarball IN LISTS CPACK_PACKAGE_FILES)
   if(NOT tarball MATCHES "\\.tar\\.gz$")
