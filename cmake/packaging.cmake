@@ -21,16 +21,21 @@ set(HALLWAY_COPYRIGHT "Copyright (C) 2026 the Hallway developers")
 
 # The version is the project's (project() above); Debian reads a package's version from
 # debian/changelog alone, so its latest entry must name the same one, with the Debian
-# revision that the .deb takes too.
-file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog _latest LIMIT_COUNT 1)
-if(NOT _latest MATCHES "^hallway \\(([^-)]+)-([^)]+)\\)")
-  message(FATAL_ERROR "debian/changelog: no 'hallway (VERSION-REVISION)' at the top")
+# revision that the .deb takes too. The source tarball holds no debian/ (.gitattributes):
+# built from it, the .deb has revision 1 and none of Debian's files.
+set(HALLWAY_DEBIAN_REVISION 1)
+set(_debian ${PROJECT_SOURCE_DIR}/debian)
+if(EXISTS ${_debian}/changelog)
+  file(STRINGS ${_debian}/changelog _latest LIMIT_COUNT 1)
+  if(NOT _latest MATCHES "^hallway \\(([^-)]+)-([^)]+)\\)")
+    message(FATAL_ERROR "debian/changelog: no 'hallway (VERSION-REVISION)' at the top")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "debian/changelog's latest entry is ${CMAKE_MATCH_1}, the project ${PROJECT_VERSION}: "
+      "add an entry for it (dch -v ${PROJECT_VERSION}-1)")
+  endif()
+  set(HALLWAY_DEBIAN_REVISION ${CMAKE_MATCH_2})
 endif()
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "debian/changelog's latest entry is ${CMAKE_MATCH_1}, the project ${PROJECT_VERSION}: "
-    "add an entry for it (dch -v ${PROJECT_VERSION}-1)")
-endif()
-set(HALLWAY_DEBIAN_REVISION ${CMAKE_MATCH_2})
 
 # Where a folder below the install prefix is at install time, when the prefix may be a
 # package's rather than the one configured (an absolute folder stays where it is).
@@ -169,15 +174,17 @@ else()
   # reasons), go into the .deb alone (cpack_generators.cmake asks for this component):
   # a plain install, or another distribution's package, has no use for them. The same
   # files as the source package's.
-  set(_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
-  add_custom_command(OUTPUT ${_changelog}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/debian/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
-    COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
-    DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog VERBATIM)
-  add_custom_target(hallway_debian_changelog ALL DEPENDS ${_changelog})
-  install(FILES ${_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES ${PROJECT_SOURCE_DIR}/debian/hallway.lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME hallway COMPONENT debian EXCLUDE_FROM_ALL)
+  if(EXISTS ${_debian}/changelog)
+    set(_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+    add_custom_command(OUTPUT ${_changelog}
+      COMMAND ${CMAKE_COMMAND} -E copy ${_debian}/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+      COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+      DEPENDS ${_debian}/changelog VERBATIM)
+    add_custom_target(hallway_debian_changelog ALL DEPENDS ${_changelog})
+    install(FILES ${_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+    install(FILES ${_debian}/hallway.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+      RENAME hallway COMPONENT debian EXCLUDE_FROM_ALL)
+  endif()
 
   set(CPACK_GENERATOR DEB TGZ)
   # Stage with DESTDIR, so that the install step above sees the package's real prefix.
