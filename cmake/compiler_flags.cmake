@@ -15,7 +15,9 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
   # NOTE: 32-bit x86 defaults to the x87 unit, which keeps floats in 80-bit
   # registers across steps; SSE2 arithmetic rounds each store as x86-64 does.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86" AND NOT EMSCRIPTEN)
+  # (Emscripten's wasm32 calls itself x86 too.)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "i.86|x86"
+     AND NOT HALLWAY_PLATFORM STREQUAL "web")
     target_compile_options(hallway_flags INTERFACE -msse2 -mfpmath=sse)
   endif()
   # Hardened as Debian builds its packages: stack protection and fortified string and
@@ -23,7 +25,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # which reads files a user can replace. On Linux relocations are made read-only and
   # bound at start, position independent as the compiler defaults; the exe's ASLR and
   # DEP are the toolchain's (cmake/mingw-i686.cmake).
-  if(NOT EMSCRIPTEN)
+  if(NOT HALLWAY_PLATFORM STREQUAL "web")
     target_compile_options(hallway_flags INTERFACE -fstack-protector-strong)
     # Not where the build's own flags choose a level already (Debian's CPPFLAGS, Fedora's
     # -Wp,-D_FORTIFY_SOURCE=3): a second definition warns on every file.
@@ -32,13 +34,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
       target_compile_definitions(hallway_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
     endif()
   endif()
-  if(WIN32)
+  if(HALLWAY_PLATFORM STREQUAL "windows")
     # NOTE: mingw-w64's canary and its fortified calls live in libssp, which the driver
     # links for -fstack-protector-strong; statically under the toolchain's -static, so
     # the exe ships no libssp-0.dll. It seeds the canary with advapi32's CryptGenRandom,
     # which Windows XP has.
     target_link_options(hallway_flags INTERFACE -fstack-protector-strong)
-  elseif(NOT EMSCRIPTEN)
+  elseif(HALLWAY_PLATFORM STREQUAL "sdl")
     target_link_options(hallway_flags INTERFACE -Wl,-z,relro -Wl,-z,now)
   endif()
 endif()

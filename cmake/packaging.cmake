@@ -64,7 +64,7 @@ set(_hallway_pictures
   ${PROJECT_SOURCE_DIR}/pic/ceilinglampnight.bmp
 )
 
-if(WIN32)
+if(HALLWAY_PLATFORM STREQUAL "windows")
   # Version information and the icon (drawn by tools/make_pictures --icon) in the exe.
   enable_language(RC)
   set(HALLWAY_ICON ${CMAKE_CURRENT_LIST_DIR}/hallway.ico)
