@@ -44,3 +44,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(hallway_flags INTERFACE -Wl,-z,relro -Wl,-z,now)
   endif()
 endif()
+# NOTE: a 32-bit Linux build's open() refuses a file of 2 GiB or more (EOVERFLOW) unless
+# off_t is 64 bits wide: the loader would take a giant picture for a missing one.
+if(HALLWAY_PLATFORM STREQUAL "sdl")
+  target_compile_definitions(hallway_flags INTERFACE _FILE_OFFSET_BITS=64)
+endif()
