@@ -2,12 +2,16 @@
 # links PUBLIC (so the executables built on them get it too): warnings on, IEEE single
 # precision kept, and the project's root as the include folder ("window/platform.h").
 # The hallway's loop counts and vertex positions depend on every stepped float being
-# rounded when it is stored. Warnings become errors with CMake's own
-# CMAKE_COMPILE_WARNING_AS_ERROR (scripts/test sets it).
+# rounded when it is stored, on every architecture: no fast-math, no fused multiply-add
+# (which GCC makes by default off x86, rounding once for two operations), and on 32-bit
+# x86 SSE2 arithmetic. tests/cross checks the arm64 and i386 builds draw amd64's figures.
+# Warnings become errors with CMake's own CMAKE_COMPILE_WARNING_AS_ERROR (scripts/test
+# sets it).
 add_library(hallway_flags INTERFACE)
 target_include_directories(hallway_flags INTERFACE ${PROJECT_SOURCE_DIR})
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(hallway_flags INTERFACE -Wall -Wextra -Wshadow -fno-fast-math)
+  target_compile_options(hallway_flags INTERFACE -Wall -Wextra -Wshadow -fno-fast-math
+    -ffp-contract=off)
   # The same sources give the same bytes in any folder: the folders' names are kept out
   # of the debug information, __FILE__ and the build-id that follows them. The build
   # folder last, as the last match wins and it may lie inside the sources.
