@@ -197,10 +197,10 @@ class Rows(unittest.TestCase):
                         act(run, box)
                         if hd.Target.wine:
                             # NOTE: Wine 8.0 answers Escape and the close on MB_YESNO with
-                            # IDCANCEL (2), which the viewer takes as Yes; Windows ignores
-                            # both there (the box has no Cancel, its close button is
-                            # greyed). Measured: the windowed-mode question follows.
-                            self.assertEqual(question_answer(run), "yes", "Wine's answer")
+                            # IDCANCEL (2), which the viewer takes, as any answer but Yes,
+                            # for a window; Windows ignores both there (the box has no
+                            # Cancel, its close button is greyed).
+                            self.assertEqual(question_answer(run), "no", "Wine's answer")
                             continue
                         redrawn_after(run, box, lambda: press(run, box, ["Tab"]))
                         self.assertTrue(still_showing(run, box), "%s did nothing" % name)
