@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -273,7 +274,30 @@ TEST_F(TextureSlots, APicturePastTheContextsLimitIsNeverHandedToOpenGl) {
     EXPECT_TRUE(fake_platform::Boxes().empty());
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Fills the runtime's table of streams but for `spare` of them, as a program that has
+// run out of them has; empties it again when it goes.
+class ScopedDescriptorLimit {
+public:
+    explicit ScopedDescriptorLimit(int spare) {
+        while (held_.size() < 100000)
+            if (FILE* stream = std::fopen("NUL", "r"))
+                held_.push_back(stream);
+            else
+                break;
+        for (int i = 0; i < spare && !held_.empty(); ++i) {
+            std::fclose(held_.back());
+            held_.pop_back();
+        }
+    }
+    ~ScopedDescriptorLimit() {
+        for (FILE* stream : held_) std::fclose(stream);
+    }
+
+private:
+    std::vector<FILE*> held_;
+};
+#else
 // Lowers the soft limit of descriptors so that at most `spare` more files open (every
 // descriptor below the lowest free one is taken); puts it back when it goes.
 class ScopedDescriptorLimit {
@@ -293,18 +317,20 @@ private:
 };
 #endif
 
-// With no descriptor left (`ulimit -n` set low) a picture that is there cannot be
-// opened: unlike a missing one, that is told, once per picture, with the loader's
-// text for a resource it could not get; the slot keeps what it had.
+// With no descriptor left (`ulimit -n` set low; on Windows the runtime's streams used up) a picture
+// that is there cannot be opened: unlike a missing one, that is told, once per picture, with the
+// loader's text for a resource it could not get; the slot keeps what it had.
 TEST_F(TextureSlots, APictureWithoutADescriptorToOpenItIsToldOnce) {
-#ifdef _WIN32
-    GTEST_SKIP() << "no descriptor limit to lower";
-#else
     struct Case {
         const char* name;
         int spare;  // descriptors left: none for the open test, or one for it alone
     };
+#ifdef _WIN32
+    // The loader's own open is the system's, which the runtime's table does not bound.
+    const Case cases[] = {{"the open test", 0}};
+#else
     const Case cases[] = {{"the open test", 0}, {"the loader's own open", 1}};
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetProcessState();
@@ -341,7 +367,6 @@ TEST_F(TextureSlots, APictureWithoutADescriptorToOpenItIsToldOnce) {
     std::remove("pic/rightwall.bmp");
     EXPECT_FALSE(LoadSlotTexture("pic\\rightwall.bmp", WallSlot));
     EXPECT_TRUE(fake_platform::Boxes().empty());
-#endif
 }
 
 }  // namespace
