@@ -16,9 +16,20 @@ const notice = document.getElementById("notice");
 let program = null;
 let shipped = [];  // [[name, bytes]] as the page packs them, for putting them back
 
+// The page's line about a picture, where the visitor sees it: over the picture in
+// fullscreen, else scrolled into view (below the fold on a phone held sideways).
 function tell(text) {
   notice.textContent = text;
   notice.hidden = !text;
+  placeNotice();
+  if (text && !document.fullscreenElement) notice.scrollIntoView({block: "nearest"});
+}
+
+const noticePlace = notice.previousElementSibling;
+
+function placeNotice() {
+  if (document.fullscreenElement) document.fullscreenElement.appendChild(notice);
+  else if (notice.previousElementSibling !== noticePlace) noticePlace.after(notice);
 }
 
 function showGraphics(version) {
@@ -233,7 +244,10 @@ chooser.onchange = () => {
   for (const file of chooser.files) offerPicture(file);
   chooser.value = "";
 };
-document.addEventListener("fullscreenchange", placeDialog);
+document.addEventListener("fullscreenchange", () => {
+  placeDialog();
+  placeNotice();
+});
 // A box of the program that closes lets the next offer through.
 new MutationObserver(showNextOffer).observe(desktop, {childList: true});
 document.addEventListener("dragover", (e) => { e.preventDefault(); desktop.classList.add("dropping"); });
