@@ -396,8 +396,11 @@ class Page:
 
     def screenshot(self, selector):
         """PNG bytes of the element's box on the page, at one device pixel per CSS pixel."""
+        # The clip is on the document, the element's box on the viewport: a scrolled page
+        # adds its scroll.
         rect = self.evaluate("""(() => { const r = %s.querySelector(%s).getBoundingClientRect();
-            return [r.left, r.top, r.width, r.height]; })()""" % (self.doc, json.dumps(selector)))
+            return [r.left + scrollX, r.top + scrollY, r.width, r.height]; })()"""
+                             % (self.doc, json.dumps(selector)))
         clip = {"x": rect[0], "y": rect[1], "width": rect[2], "height": rect[3], "scale": 1}
         data = self.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
         return base64.b64decode(data)
