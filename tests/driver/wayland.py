@@ -75,8 +75,9 @@ class Weston:
     that shows the compositor's output, `socket` the Wayland display's name."""
 
     def __init__(self, width=1024, height=768, shell="kiosk-shell.so", xwayland=True,
-                 timeout=None, extra_args=()):
+                 timeout=None, extra_args=(), setup=None):
         self.width, self.height = width, height
+        self.setup = setup  # setup(outer) prepares the outer server before weston starts
         self.shell = shell
         self.xwayland = xwayland
         self.timeout = TIMEOUT if timeout is None else timeout
@@ -91,6 +92,8 @@ class Weston:
     def start(self):
         self.outer = XServer(self.width, self.height, timeout=self.timeout).start()
         try:
+            if self.setup:
+                self.setup(self.outer)  # weston's keyboard takes the outer server's keymap
             self._start_weston()
         except BaseException:
             self.stop()
@@ -428,9 +431,10 @@ class WaylandRun(HallwayRun):
     is answered with keys only: Return for "yes" and "ok", `no_key` for "no"."""
 
     def __init__(self, binary, native=True, screen=(1024, 768), shell="kiosk-shell.so",
-                 env=None, weston_args=(), xwayland=True, **kwargs):
+                 env=None, weston_args=(), xwayland=True, setup=None, **kwargs):
         super().__init__(binary, screen=screen, **kwargs)
         self.native = native
+        self.setup = setup  # as Weston's
         self.xwayland = xwayland
         self.shell = shell
         self.weston_args = list(weston_args)
@@ -442,7 +446,7 @@ class WaylandRun(HallwayRun):
             os.makedirs(self.artifacts, exist_ok=True)
         self.weston = Weston(self.screen[0], self.screen[1], shell=self.shell,
                              xwayland=self.xwayland, timeout=self.timeout,
-                             extra_args=self.weston_args).start()
+                             extra_args=self.weston_args, setup=self.setup).start()
         try:
             self.x = WaylandScreen(self.weston)
             env = self.weston.env(self.native)

@@ -243,4 +243,20 @@ TEST(KeyTracker, AKeyUpItMakesIsTheOneSdlWouldHaveReported) {
     EXPECT_EQ(made.lParam, reported.lParam);  // 0xC14D0001: scan code, extended, up
 }
 
+// The release SDL dropped is the key the press was, in the layout of the press: else the
+// viewer would hold the pressed key for ever.
+TEST(KeyTracker, AKeyUpItMakesHasItsPresssLetter) {
+    KeyTracker tracker;
+    PassedKeys out;
+    NativeKey press{true, R, 10, W};
+    press.letter = 'N';
+    TrackNativeKey(tracker, press, out);
+    TrackSdlKey(tracker, SdlKey('D', R), out);
+    TrackNativeKey(tracker, NativeKey{false, R, 20, W}, out);
+    FlushKeys(tracker, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(sdl_layer::KeyMessageOf(out[1].event, out[1].letter).message, UINT{WM_KEYUP});
+    EXPECT_EQ(sdl_layer::KeyMessageOf(out[1].event, out[1].letter).wParam, WPARAM{'N'});
+}
+
 }  // namespace

@@ -116,6 +116,33 @@ TEST(KeyTranslation, MessageVirtualKeyAndLParamAsWin32) {
     }
 }
 
+// The letter the window system says a key types in the layout in use, where SDL's keycode
+// still has the layout it read the keymap in.
+TEST(KeyTranslation, TheLetterOfTheLayoutInUseIsTheVirtualKey) {
+    struct LayoutCase {
+        const char* name;
+        SDL_Scancode scancode;
+        SDL_Keycode keycode;
+        UINT letter;
+        UINT expected;
+    };
+    const LayoutCase cases[] = {
+        {"l where SDL read the keymap, n in use", SDL_SCANCODE_L, SDLK_l, 'N', 'N'},
+        {"a semicolon where SDL read it, s in use", SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, 'S',
+         'S'},
+        {"no letter in use: SDL's", SDL_SCANCODE_Q, SDLK_q, 0, 'Q'},
+        {"a keypad digit stays one", SDL_SCANCODE_KP_1, SDLK_KP_1, 'A', VK_END},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_KeyboardEvent event{};
+        event.type = SDL_KEYDOWN;
+        event.keysym.scancode = c.scancode;
+        event.keysym.sym = c.keycode;
+        EXPECT_EQ(KeyMessageOf(event, c.letter).wParam, c.expected);
+    }
+}
+
 TEST(KeyTranslation, KeysWithoutVirtualKeyMakeNoMessage) {
     for (SDL_Scancode scancode : {SDL_SCANCODE_AUDIOPLAY, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_F20}) {
         SCOPED_TRACE(scancode);

@@ -6,8 +6,8 @@
 
 #include <SDL_ttf.h>
 
-#include "window/sdl/keys.h"
 #include "window/sdl/layer.h"
+#include "window/sdl/native_keys.h"
 
 namespace sdl_layer {
 
@@ -214,7 +214,7 @@ void TakeWindowEvent(BoxWindow& box, const SDL_WindowEvent& event) {
 }
 
 void TakeKey(BoxWindow& box, const SDL_KeyboardEvent& key) {
-    const UINT vk = VirtualKeyOf(key.keysym);
+    const UINT vk = VirtualKeyInLayout(key);
     if (key.type == SDL_KEYDOWN)
         win32_core::BoxKeyDown(box.buttons, box.state, vk, (key.keysym.mod & KMOD_SHIFT) != 0);
     else

@@ -23,7 +23,7 @@ void TrackSdlKey(KeyTracker& tracker, const SDL_KeyboardEvent& event, PassedKeys
     if (!native || native->press != press) return;
     tracker.pending.reset();
     bool& down = tracker.down[native->keycode];
-    PassedKey passed{native->window, event};
+    PassedKey passed{native->window, event, native->letter};
     passed.event.repeat = press && down;
     if (press) tracker.lastPress[native->keycode] = passed;
     out.push_back(passed);

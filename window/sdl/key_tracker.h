@@ -26,6 +26,7 @@ struct NativeKey {
     unsigned keycode;    // the window system's keycode, numbered as X does: 8..255
     unsigned long time;  // its time stamp
     HWND window;
+    UINT letter = 0;  // 'A'..'Z': the letter the key types in the layout in use; 0: SDL's
 };
 
 // An SDL key event let through, to become its message as it stands (keys.h): `repeat`
@@ -35,6 +36,7 @@ struct NativeKey {
 struct PassedKey {
     HWND window;
     SDL_KeyboardEvent event;
+    UINT letter;  // as NativeKey's
 };
 
 using PassedKeys = std::vector<PassedKey>;

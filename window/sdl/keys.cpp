@@ -140,9 +140,10 @@ ScanCode PcScanCode(SDL_Scancode scancode) {
 
 }  // namespace
 
-UINT VirtualKeyOf(const SDL_Keysym& key) {
+UINT VirtualKeyOf(const SDL_Keysym& key, UINT letter) {
     if (IsKeypadDigitOrPoint(key.scancode))
         return KeypadVirtualKey(key.scancode, key.mod & KMOD_NUM);
+    if (letter >= 'A' && letter <= 'Z') return letter;
     if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
     const KeyEntry* physical = EntryOf(key.scancode);
     // The number row keeps its digits whatever the layout prints on it, as on Win32.
@@ -157,14 +158,15 @@ UINT VirtualKeyOf(const SDL_Keysym& key) {
     return physical ? physical->virtualKey : 0;
 }
 
-KeyMessage KeyMessageOf(const SDL_KeyboardEvent& event) {
+KeyMessage KeyMessageOf(const SDL_KeyboardEvent& event, UINT letter) {
     const ScanCode scan = PcScanCode(event.keysym.scancode);
     const bool keyUp = event.type == SDL_KEYUP;
     // SDL's modifier state already includes an Alt being pressed and excludes one being
     // released, which gives Win32's context bit for Alt itself too.
-    return win32_core::KeyMessageOf(
-        {VirtualKeyOf(event.keysym), scan.code, scan.extended, keyUp, !keyUp && event.repeat != 0,
-         (event.keysym.mod & KMOD_ALT) != 0, (event.keysym.mod & KMOD_CTRL) != 0});
+    return win32_core::KeyMessageOf({VirtualKeyOf(event.keysym, letter), scan.code, scan.extended,
+                                     keyUp, !keyUp && event.repeat != 0,
+                                     (event.keysym.mod & KMOD_ALT) != 0,
+                                     (event.keysym.mod & KMOD_CTRL) != 0});
 }
 
 }  // namespace sdl_layer

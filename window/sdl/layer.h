@@ -1,6 +1,7 @@
-// Our own Win32 over SDL2 (on X11 or Wayland), beside the core (window/win32_core/core.h). This
-// header is internal to the layer: the records behind our Win32 handles and the helpers the layer's
-// files share. Nothing outside window/sdl/ and the layer's own tests includes it.
+// Our own Win32 over SDL2, on X11 or Wayland, beside the core (window/win32_core/core.h).
+// This header is internal to the layer: the records behind our Win32 handles and the
+// helpers the layer's files share. Nothing outside window/sdl/ and the layer's own tests
+// includes it.
 //
 // What the layer gives, and where:
 //   native_windows.cpp  CreateWindowExA (a hidden SDL window with the one GL format), the

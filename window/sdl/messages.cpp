@@ -20,7 +20,7 @@ void QueueKeys(const PassedKeys& keys) {
         // A window disabled by the box it owns gets no keys, as on Win32.
         Window* window = FindWindow(passed.window);
         if (!window || window->ownedBoxes > 0) continue;
-        const KeyMessage key = KeyMessageOf(passed.event);
+        const KeyMessage key = KeyMessageOf(passed.event, passed.letter);
         if (key.message != 0) Post(passed.window, key.message, key.wParam, key.lParam);
     }
 }

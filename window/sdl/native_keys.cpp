@@ -3,6 +3,7 @@
 
 #include <SDL_syswm.h>
 
+#include "window/sdl/keys.h"
 #include "window/sdl/layer.h"
 #include "window/sdl/wayland/native_keys.h"
 #include "window/sdl/x11/native_keys.h"
@@ -19,8 +20,16 @@ void PassSdlKey(const SDL_KeyboardEvent& event, PassedKeys& out) {
 }
 
 const NativeKeySource& SdlKeysAlone() {
-    static const NativeKeySource source{nullptr,    nullptr, nullptr, nullptr,
-                                        PassSdlKey, nullptr, nullptr};
+    static const NativeKeySource source{
+        nullptr,     // start
+        nullptr,     // pumped
+        nullptr,     // beforeEvent
+        nullptr,     // systemEvent
+        PassSdlKey,  // keyEvent
+        nullptr,     // otherEvent
+        nullptr,     // endBatch
+        nullptr,     // letterOf
+    };
     return source;
 }
 
@@ -47,6 +56,11 @@ void StartNativeKeys(SDL_Window* window) {
 const NativeKeySource& NativeKeys() {
     const NativeKeySource* chosen = State().nativeKeys;
     return chosen ? *chosen : SdlKeysAlone();
+}
+
+UINT VirtualKeyInLayout(const SDL_KeyboardEvent& event) {
+    const NativeKeySource& source = NativeKeys();
+    return VirtualKeyOf(event.keysym, source.letterOf ? source.letterOf(event) : 0);
 }
 
 }  // namespace sdl_layer

@@ -29,6 +29,9 @@ struct NativeKeySource {
     void (*keyEvent)(const SDL_KeyboardEvent& event, PassedKeys& out);
     void (*otherEvent)(PassedKeys& out);
     void (*endBatch)(PassedKeys& out);
+    // The letter the key of SDL's key event types in the layout in use, 0 where SDL's
+    // keycode says it: for the keys of a message box, which take SDL's events themselves.
+    UINT (*letterOf)(const SDL_KeyboardEvent& event);
 };
 
 // Chooses the source by the window system `window` was made on and starts it, once
@@ -37,5 +40,8 @@ void StartNativeKeys(SDL_Window* window);
 
 // The source chosen; SDL's events alone before any window is made.
 const NativeKeySource& NativeKeys();
+
+// The virtual-key code of the key of SDL's key event in the layout in use.
+UINT VirtualKeyInLayout(const SDL_KeyboardEvent& event);
 
 }  // namespace sdl_layer

@@ -7,7 +7,7 @@ namespace {
 void TrackClientRepeat(const KeyTracker& tracker, const SDL_KeyboardEvent& event, PassedKeys& out) {
     const PassedKey* held = HeldKeyOf(tracker, event.keysym.scancode);
     if (!held) return;
-    PassedKey repeat{held->window, event};
+    PassedKey repeat{held->window, event, held->letter};
     repeat.event.repeat = 1;
     out.push_back(repeat);
 }

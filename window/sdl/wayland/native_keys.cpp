@@ -167,8 +167,16 @@ void EndBatch(PassedKeys& out) { FlushQueued(Keys().waiting, State().keys, out);
 }  // namespace
 
 const NativeKeySource& WaylandNativeKeys() {
-    static const NativeKeySource source{Listen,       EndIfWaylandLost, TakeWaylandKeys, nullptr,
-                                        TakeKeyEvent, TakeOtherEvent,   EndBatch};
+    static const NativeKeySource source{
+        Listen,            // start
+        EndIfWaylandLost,  // pumped
+        TakeWaylandKeys,   // beforeEvent
+        nullptr,           // systemEvent: SDL gives none on Wayland
+        TakeKeyEvent,      // keyEvent
+        TakeOtherEvent,    // otherEvent
+        EndBatch,          // endBatch
+        nullptr,           // letterOf: SDL's keycodes follow the layout in use here
+    };
     return source;
 }
 
