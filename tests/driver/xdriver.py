@@ -652,18 +652,18 @@ class XServer(Screen):
 
     # -- message boxes ---------------------------------------------------------
 
-    def box_buttons(self, win):
+    def box_buttons(self, win, min_run=40):
         """Finds the push buttons of a message box from its picture.
 
         Gives a list of (x, y, ink_width) in root coordinates, left to right: the
         centre of each button and the width of the text drawn on it. A button is a
         filled rectangle of a colour other than the box's background, so it shows as
         a long unbroken run in a row of pixels; text lines break into short runs.
+        `min_run` must exceed the box's icon: a box drawn at twice the scale needs 80.
         """
         img = self.screenshot(win)
         g = self.geometry(win)
         bg = most_common(img.samples(1))
-        min_run = 40  # wider than a box's icon
         spans = {}  # (x0, x1) -> [rows]
         for y in range(img.height):
             x = 0

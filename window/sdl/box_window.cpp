@@ -198,6 +198,27 @@ BoxWindow* FindBox(Uint32 sdlId) {
     return nullptr;
 }
 
+// The innermost open box that window `sdlId` owns.
+BoxWindow* BoxOwnedBy(Uint32 sdlId) {
+    const auto& boxes = State().boxes;
+    for (auto box = boxes.rbegin(); box != boxes.rend(); ++box)
+        if ((*box)->owner && SDL_GetWindowID((*box)->owner) == sdlId) return *box;
+    return nullptr;
+}
+
+// A window manager gives the focus to a window that is clicked, disabled or not; on
+// Win32 a click on a window disabled by its box activates the box instead.
+bool KeepFocusOnBox(const SDL_Event& event) {
+    if (event.type != SDL_WINDOWEVENT) return false;
+    const Uint8 what = event.window.event;
+    if (what != SDL_WINDOWEVENT_FOCUS_GAINED && what != SDL_WINDOWEVENT_TAKE_FOCUS) return false;
+    BoxWindow* box = BoxOwnedBy(event.window.windowID);
+    if (!box) return false;
+    SDL_RaiseWindow(box->sdl);
+    SDL_SetWindowInputFocus(box->sdl);
+    return true;
+}
+
 int ButtonAt(const BoxWindow& box, int x, int y) {
     const SDL_Point point{x, y};
     for (int i = 0; i < box.buttons.count; ++i)
@@ -240,6 +261,7 @@ bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT t
                    SDL_Window* owner, std::string& error) {
     Fonts& fonts = TheFonts();
     if (!LoadFonts(fonts, error)) return false;
+    box.owner = owner;
     box.buttons = win32_core::BoxButtonsOf(type);
     box.icon = type & MB_ICONMASK;
     box.lines = WrapText(fonts.text, text);
@@ -251,6 +273,10 @@ bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT t
     // Wayland has only that one.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // NOTE: SDL 2.26's X11 video drops a click that comes within 10 ms of the focus it
+    // gives, which is the click that gives the focus under a window manager; Win32 presses
+    // the button with the click that activates the box.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     box.sdl = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                size.y, SDL_WINDOW_HIDDEN);
     if (!box.sdl) {
@@ -278,6 +304,7 @@ void CloseBoxWindow(BoxWindow& box) {
 
 bool TakeBoxEvent(const SDL_Event& event) {
     const Uint32 id = EventWindowId(event);
+    if (KeepFocusOnBox(event)) return true;
     BoxWindow* box = id ? FindBox(id) : nullptr;
     if (!box) return false;
     const win32_core::BoxState before = box->state;

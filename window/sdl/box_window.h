@@ -15,6 +15,7 @@ namespace sdl_layer {
 struct BoxWindow {
     SDL_Window* sdl = nullptr;
     Uint32 sdlId = 0;
+    SDL_Window* owner = nullptr;  // disabled while the box is open
     win32_core::BoxButtons buttons;
     win32_core::BoxState state;
     UINT icon = 0;  // the style's MB_ICON* bits
@@ -34,7 +35,8 @@ bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT t
 void CloseBoxWindow(BoxWindow& box);
 
 // Takes an SDL event that belongs to an open box (its keys, clicks, close request and
-// exposure); false for every other event.
+// exposure, and its owner's focus, which goes back to the box); false for every other
+// event.
 bool TakeBoxEvent(const SDL_Event& event);
 
 // For tests without a user: called with each box once it is on screen.

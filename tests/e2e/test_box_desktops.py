@@ -1,0 +1,197 @@
+"""The message boxes on desktops off the happy path, as Win32's MessageBoxA gives them:
+a window manager that focuses on click, a viewer held off the CPU, a click on a box's
+disabled owner. The Linux build only.
+
+    test_box_desktops.py --binary build/linux/hallway [--workdir DIR] [--artifacts DIR]
+
+| row | done | Win32's answer |
+|---|---|---|
+| one_click | another window focused, then one click on No / OK (with openbox) | the box answers |
+| stalled_click | the viewer stopped, the box focused and clicked, the viewer let go (no window manager) | the box answers |
+| owner_click | the loader's box open, a click on the viewer, then Return | the box keeps the keyboard and answers OK |
+
+Measured on this machine with the Linux build before the layer mended them: the first
+click after a focus change was lost every time with openbox, and every time after the
+stall; with openbox Return after a click on the owner went to the disabled viewer.
+"""
+
+import os
+import signal
+import sys
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+from Xlib import X
+from Xlib import display as xdisplay
+
+import test_box_rows as boxes
+import test_win32_rows as rows
+from driver import viewer as hd
+from driver.viewer import FIRST_TITLE
+from driver.xdriver import Program, wait_until
+
+LOADER_CAPTION = rows.LOADER_CAPTION
+
+
+class Run(rows.Run):
+    """rows.Run on a server of `server(timeout)`'s making (an Xvfb of `screen` by default)."""
+
+    def __init__(self, name, server=None, **kwargs):
+        super().__init__(name, **kwargs)
+        self.server = server
+
+    def __enter__(self):
+        if self.server is None:
+            return super().__enter__()
+        self.x = self.server(self.timeout).start()
+        try:
+            if self.wm:
+                self._start_wm()
+            if self.setup:
+                self.setup(self.x)
+            self.program = Program(self.x, [self.binary], cwd=self.cwd, env=self.env,
+                                   prefix=self.prefix).start()
+        except BaseException:
+            self._stop_wm()
+            self.x.stop()
+            raise
+        return self
+
+
+def wm_name(wm):
+    return "openbox" if wm else "no-wm"
+
+
+# -- the X side ---------------------------------------------------------------------
+
+class ActiveWindows:
+    """Follows the window manager's _NET_ACTIVE_WINDOW on a connection of its own, from
+    the moment it is made."""
+
+    def __init__(self, x):
+        self.conn = xdisplay.Display(x.display_name)
+        self.root = self.conn.screen().root
+        self.atom = self.conn.intern_atom("_NET_ACTIVE_WINDOW")
+        self.root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.conn.sync()
+        self.changes = 0
+
+    def close(self):
+        self.conn.close()
+
+    def take(self):
+        while self.conn.pending_events():
+            ev = self.conn.next_event()
+            if ev.type == X.PropertyNotify and ev.atom == self.atom:
+                self.changes += 1
+
+    def active(self):
+        self.take()
+        prop = self.root.get_full_property(self.atom, X.AnyPropertyType)
+        return prop.value[0] if prop is not None and len(prop.value) else None
+
+    def wait_changed_to(self, win, since, timeout, what):
+        """Waits for a change after `since` changes that leaves `win` active."""
+        wait_until(lambda: self.active() == win.id and self.changes > since, timeout, what)
+
+
+def click_no(run, box, min_run=40):
+    """Clicks No: of the two buttons, the one with the narrower label."""
+    buttons = wait_until(lambda: len(run.x.box_buttons(box, min_run)) == 2 and run.x.box_buttons(box, min_run),
+                         run.timeout, "the two buttons of a Yes/No box")
+    run.x.click(*min(buttons, key=lambda b: b[2])[:2])
+
+
+def click_ok(run, box):
+    buttons = wait_until(lambda: run.x.box_buttons(box), run.timeout, "OK's button")
+    run.x.click(buttons[0][0], buttons[0][1])
+
+
+def loader_box(run, work):
+    """The viewer windowed (No clicked), then the lamp picture damaged: the loader's box."""
+    box = boxes.question(run)
+    click_no(run, box)
+    win = run.wait_viewer(FIRST_TITLE)
+    rows.damage(os.path.join(work, rows.LAMP_PICTURE))
+    box = run.wait_box(LOADER_CAPTION)
+    run._drawn(box)
+    return win, box
+
+
+def tap_unfocused(run, key):
+    """A key to wherever the keyboard focus is, without focusing anything first."""
+    run.x.key_down(key)
+    run.x.key_up(key)
+
+
+class Rows(unittest.TestCase):
+
+    def test_one_click_answers_a_box_after_another_window_had_the_focus(self):
+        with self.subTest(box="question"):
+            with Run("one-click-question", wm=True) as run:
+                box = boxes.question(run)
+                rows.other_window(run.x)
+                click_no(run, box)
+                self.assertEqual(boxes.question_answer(run), "no")
+        with self.subTest(box="loader"):
+            work = rows.work_dir_with_pictures(self)
+            with Run("one-click-loader", wm=True, cwd=work) as run:
+                win, box = loader_box(run, work)
+                rows.other_window(run.x)
+                click_ok(run, box)
+                boxes.answered_ok(run, win, box, "one click")
+
+    def test_one_click_answers_a_box_after_a_stall(self):
+        # The focus comes to the box while the viewer is stopped, and the click right
+        # behind it: the viewer reads both at once when it runs again.
+        for kind in ("question", "loader"):
+            with self.subTest(box=kind):
+                work = rows.work_dir_with_pictures(self)
+                with Run("stalled-click-" + kind, cwd=work) as run:
+                    if kind == "question":
+                        box = boxes.question(run)
+                        where = run._no_button(box)
+                    else:
+                        win, box = loader_box(run, work)
+                        where = wait_until(lambda: run.x.box_buttons(box), run.timeout, "OK's button")[0][:2]
+                    rows.other_window(run.x)
+                    pid = run.program.proc.pid
+                    os.kill(pid, signal.SIGSTOP)
+                    try:
+                        box.set_input_focus(X.RevertToParent, X.CurrentTime)
+                        run.x.click(*where)
+                    finally:
+                        os.kill(pid, signal.SIGCONT)
+                    if kind == "question":
+                        self.assertEqual(boxes.question_answer(run), "no")
+                    else:
+                        boxes.answered_ok(run, win, box, "one click after a stall")
+
+    def test_a_click_on_the_owner_leaves_the_keyboard_with_its_box(self):
+        for wm in (False, True):
+            with self.subTest(desktop=wm_name(wm)):
+                work = rows.work_dir_with_pictures(self)
+                with Run("owner-click-" + wm_name(wm), wm=wm, cwd=work) as run:
+                    win, box = loader_box(run, work)
+                    active = ActiveWindows(run.x) if wm else None
+                    try:
+                        before = active.changes if wm else 0
+                        g = run.x.geometry(win)
+                        run.x.click(g.x + 12, g.y + 12)  # the viewer's corner, clear of the box
+                        if wm:
+                            # openbox activates the viewer at the click; the box must win
+                            # the keyboard back before Return is typed.
+                            active.wait_changed_to(box, before, run.timeout,
+                                                   "the box to be active again after a click on its owner")
+                            wait_until(lambda: rows.has_focus(run.x, box), run.timeout,
+                                       "the box to have the keyboard focus")
+                        tap_unfocused(run, "Return")
+                        boxes.answered_ok(run, win, box, "Return after a click on the owner")
+                    finally:
+                        if active:
+                            active.close()
+
+
+if __name__ == "__main__":
+    hd.main()
