@@ -13,6 +13,7 @@ build under Wine.
 | relative_xauthority | Xvfb with a cookie, XAUTHORITY naming it relative to the working folder; Yes, SIGKILL | the screen's own mode is back |
 | guard_stopped | No, the guard stopped (SIGSTOP), F1 | fullscreen all the same, standard error says the guard did not answer; Escape gives the mode back |
 | six_descriptors | prlimit --nofile=6: the boxes cannot open their font | the screen never leaves its mode; standard error says the question could not be shown; exit code 0 |
+| six_descriptors_on_weston | the same on weston, through XWayland and natively | standard error says the question could not be shown |
 | escape_on_the_question | Wine: Escape on the start-up question, which Wine answers with Cancel | a window; the screen keeps its mode |
 
 Every mode row runs on a 1024x768 screen given a 640x480 mode, so that a switch and its
@@ -212,6 +213,22 @@ class MachineLimits(unittest.TestCase):
             self.assertIn("hallway: the start-up question could not be shown; starting in a window",
                           lines)
             self.assertNotIn(TOGGLED_TITLE, [t for _, t in run.x.windows()])
+
+    @linux_only
+    def test_six_descriptors_on_weston_say_why_there_is_no_question(self):
+        # NOTE: natively the compositor's connection breaks as well (libwayland: "dup
+        # failed: Too many open files"), and the viewer is left without a window; only
+        # the start-up question's line is this row's.
+        from driver.wayland import WaylandRun
+        for client, native in (("xwayland", False), ("native", True)):
+            with self.subTest(client=client), WaylandRun(
+                    Target.binary, native=native, cwd=Target.cwd, artifacts=Target.artifacts,
+                    name="six-descriptors-" + client, timeout=hd.wait_time(30),
+                    prefix=["prlimit", "--nofile=6", "--"]) as run:
+                line = "hallway: the start-up question could not be shown; starting in a window"
+                wait_until(lambda: line in run.program.stderr().splitlines(), run.timeout,
+                           "the line that says why", events=run.x)
+                self.assertNotIn(TOGGLED_TITLE, run.x.titles())
 
     def test_escape_on_the_question_leaves_the_screen_in_its_mode(self):
         if Target.wine is None:
