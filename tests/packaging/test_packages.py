@@ -564,6 +564,27 @@ class Launcher(unittest.TestCase):
         self.assertEqual((again.returncode, again.stderr), (0, ""))
         self.assert_whole_copies(pic, PICTURES)
 
+    def test_a_link_planted_at_a_name_during_the_copy_is_never_followed(self):
+        # A cat that, copying try.bmp, first plants a link to a named pipe at its name:
+        # what another program could do between the launcher's look and its link.
+        data = os.path.join(self.root, "data")
+        pic = os.path.join(data, "hallway", "pic")
+        pipe = os.path.join(self.root, "pipe")
+        os.mkfifo(pipe)
+        shims = os.path.join(self.root, "shims")
+        os.makedirs(shims)
+        with open(os.path.join(shims, "cat"), "w") as f:
+            f.write('#!/bin/sh\ncase "$2" in */try.bmp) ln -s %s %s/try.bmp ;; esac\n'
+                    'exec /bin/cat "$@"\n' % (pipe, pic))
+        os.chmod(os.path.join(shims, "cat"), 0o755)
+        ran = self.launch("--copy-pictures", XDG_DATA_HOME=data,
+                          PATH=shims + os.pathsep + os.environ["PATH"])
+        self.assertEqual(ran.returncode, 1)
+        self.assertEqual(self.not_copied(ran), {"try.bmp": "File exists"})
+        self.assertEqual(os.readlink(os.path.join(pic, "try.bmp")), pipe, "the link left as it was")
+        os.remove(os.path.join(pic, "try.bmp"))
+        self.assert_whole_copies(pic, PICTURES - {"try.bmp"})
+
     def test_the_users_folder_is_named_plainly_and_one_that_cannot_be_made_says_why(self):
         usage = self.launch("--help", HOME="/").stdout
         self.assertIn(" /.local/share/hallway/pic\n", usage)
