@@ -24,10 +24,10 @@ CONTROLS = [
     ("ArrowDown", "Walk back", "Down arrow key"),
     ("ArrowLeft", "Turn left", "Left arrow key"),
     ("ArrowRight", "Turn right", "Right arrow key"),
-    ("KeyN", "Night", "N key"),
-    ("KeyD", "Day", "D key"),
-    ("F1", "Fullscreen or window", "F1 key"),
-    ("Escape", "Quit", "Escape key"),
+    ("KeyN", "night", "N key"),
+    ("KeyD", "day", "D key"),
+    ("F1", "fullscreen or window", "F1 key"),
+    ("Escape", "quit", "Escape key"),
 ]
 
 

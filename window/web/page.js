@@ -190,11 +190,12 @@ function askWhich(fileName, bytes) {
 }
 
 // The page's dialog open now, if any: it goes where the screen shows it, into the
-// fullscreen element while there is one, and keeps the keyboard when it moves there.
+// fullscreen element while there is one (else the page's main part), and keeps the
+// keyboard when it moves there.
 let openDialog = null;
 
 function placeDialog() {
-  const host = document.fullscreenElement || document.body;
+  const host = document.fullscreenElement || document.getElementById("page");
   if (!openDialog || openDialog.parentNode === host) return;
   const focused = openDialog.contains(document.activeElement) ? document.activeElement : null;
   host.appendChild(openDialog);
