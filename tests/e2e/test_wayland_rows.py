@@ -12,15 +12,20 @@ The rows of test_win32_rows.py that Wayland changes, as Win32 gives them.
 | f1_twice | native, desktop shell | Yes at start; F1 (windowed); F1 (fullscreen); Escape | each window shows the hallway; the viewer ends with 0 (SDL's libdecor frames crashed it at the first F1) |
 | no_x_server | native, no XWayland | start; the question answered Yes if it shows; Escape | the viewer ends with 0 (no key left it before) |
 | compositor_closes | native, kiosk shell on a 600x450 output | No at start: a 640x480 window the kiosk shell will not take, so it closes the connection | the viewer ends with 1 and says why (it ran on with no window before) |
+| compositor_killed_during_question | native | weston killed while the start-up question is open | the viewer ends within a few seconds with 1 and says why, nothing of it left (it looped in the box for ever before) |
 | screen_saver | XWayland, native | the same activations | nothing on standard error of a missing screen-saver extension (XWayland has none) |
 """
 
+import os
+import signal
 import sys
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
+from test_box_rows import group_alive
 from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE, alike, differs
 from driver.wayland import WaylandRun
 from driver.xdriver import wait_until
@@ -69,6 +74,19 @@ class Rows(unittest.TestCase):
         with run("compositor-closes", True, screen=(600, 450), no_key="n") as r:
             r.answer(START_CAPTION, "no")
             self.assertEqual(r.wait_exit(), 1)
+            self.assertIn("the Wayland compositor closed the connection", r.program.stderr())
+
+    def test_a_compositor_killed_during_the_question_ends_the_viewer(self):
+        with run("compositor-killed", True) as r:
+            r.wait_box(START_CAPTION)
+            os.kill(r.weston.proc.pid, signal.SIGKILL)
+            killed = time.monotonic()
+            group = r.program.proc.pid  # the viewer's own, with its display guard
+            wait_until(lambda: r.program.returncode is not None and not group_alive(group),
+                       5.0, "the viewer and its group to end after weston was killed")
+            print("ended %.0f ms after weston was killed" % (1000 * (time.monotonic() - killed)),
+                  file=sys.stderr)
+            self.assertEqual(r.program.returncode, 1)
             self.assertIn("the Wayland compositor closed the connection", r.program.stderr())
 
     def test_f1_twice_natively_on_the_desktop_shell(self):

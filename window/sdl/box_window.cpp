@@ -284,6 +284,8 @@ bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT t
         return false;
     }
     box.sdlId = SDL_GetWindowID(box.sdl);
+    // Before the first window too: a box then watches the window system's connection.
+    StartNativeKeys(box.sdl);
     if (owner) SDL_SetWindowModalFor(box.sdl, owner);  // kept above its owner
     State().boxes.push_back(&box);
     SDL_ShowWindow(box.sdl);
