@@ -22,7 +22,7 @@
 
 namespace {
 
-// Every picture is a power of two from 16 to 1024 on a side. 128 as shipped: six
+// Every picture is a power of two from 16 to 2048 on a side. 128 as shipped: six
 // uploads a frame into internal format 3 cost Mesa a conversion per texel, and at 256
 // they alone cost more than a third of the cached frame (bench/README.md). The
 // benchmarks make the other sizes with the optional SIZE argument.
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         }
     }
     const int side = argc == 3 ? std::atoi(argv[2]) : kShippedSide;
-    if ((argc != 2 && argc != 3) || side < 16 || side > 1024 || (side & (side - 1))) {
+    if ((argc != 2 && argc != 3) || side < 16 || side > 2048 || (side & (side - 1))) {
         std::fprintf(stderr,
                      "usage: make_pictures OUTDIR [SIZE]\n       make_pictures --icon FILE.ico\n"
                      "       make_pictures --icon FILE.png SIZE\n");
