@@ -572,15 +572,25 @@ TEST_F(BitmapLoader, LeftoversOfALargerFileDoNotHideTruncation) {
 // A file up to 256 KiB is read in one call, a larger one headers first and then only as
 // far as they say: both ways decode alike, whatever follows or is missing.
 TEST_F(BitmapLoader, SmallAndLargeFilesDecodeAlike) {
+    // 320x320 is read in parts (the rows of a large 24-bit file are swapped as they
+    // come); a pixel's colour follows its place, so a part put in the wrong place shows.
     for (int side : {8, 320}) {
         SCOPED_TRACE(side);
         Bitmap b;
         b.width = side;
         b.height = side;
-        b.pixels.assign(size_t(side) * size_t(side), 0x336699);
+        std::vector<Rgb> topRowFirst;
+        for (uint32_t i = 0; i < uint32_t(side * side); ++i) {
+            b.pixels.push_back(i * 2654435761u >> 8);
+            topRowFirst.push_back({uint8_t(b.pixels.back() >> 16), uint8_t(b.pixels.back() >> 8),
+                                   uint8_t(b.pixels.back())});
+        }
+        const std::vector<uint8_t> expected = BottomUp(side, topRowFirst);
         const std::vector<uint8_t> good = bmp_writer::Build(b);
         std::vector<uint8_t> trailing = good;
         trailing.resize(good.size() + 4096, 0xEE);
+        Bitmap gapped = b;
+        gapped.gapBeforeBits = 200000;
         std::vector<uint8_t> notBm = good;
         notBm[0] = 'X';
         struct Row {
@@ -591,7 +601,9 @@ TEST_F(BitmapLoader, SmallAndLargeFilesDecodeAlike) {
         const Row rows[] = {
             {"whole", good, nullptr},
             {"bytes after the image", trailing, nullptr},
+            {"bytes between the headers and the image", bmp_writer::Build(gapped), nullptr},
             {"cut short", Cut(good, 100), kConversion},
+            {"short of its last byte", Cut(good, 1), kConversion},
             {"taller than the file", With(good, bmp_writer::kHeightField, uint32_t(side) * 2),
              kConversion},
             {"not BM", notBm, kUnknown},
@@ -602,9 +614,6 @@ TEST_F(BitmapLoader, SmallAndLargeFilesDecodeAlike) {
             const Result r = LoadBytes(std::to_string(side) + " " + row.name + ".bmp", row.bytes);
             if (!row.text) {
                 ASSERT_TRUE(r.loaded);
-                std::vector<uint8_t> expected;
-                for (int i = 0; i < side * side; ++i)
-                    expected.insert(expected.end(), {0x33, 0x66, 0x99});
                 EXPECT_EQ(r.rgb, expected);
                 EXPECT_TRUE(fake_platform::Boxes().empty());
             } else {
