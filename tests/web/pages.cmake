@@ -12,6 +12,8 @@ set_target_properties(hallway_gl_stream PROPERTIES SUFFIX ".js" OUTPUT_NAME hall
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/gl-stream LINK_DEPENDS "${web_library}")
 hallway_web_package_id(hallway_gl_stream)
 hallway_web_page(${CMAKE_BINARY_DIR}/gl-stream)
+# A whole page of another build, which the page's suite serves as a new version.
+hallway_web_service_worker(${CMAKE_BINARY_DIR}/gl-stream hallway_gl_stream)
 
 # contract/: the Win32 contract table (tests/contract) on the web layer, with Debian's
 # googletest sources built for wasm.

@@ -5,12 +5,16 @@ start again; and the page's folder, which holds the page alone. Every wait is fo
 something the page shows: a dialog, a window, frames presented, the end."""
 
 import argparse
+import contextlib
+import http.server
 import json
 import os
 import re
+import shutil
 import struct
 import sys
 import tempfile
+import threading
 import unittest
 
 from driver.browser import Browser, PageServer
@@ -18,6 +22,56 @@ from driver.viewer import FIRST_TITLE, TOGGLED_TITLE, START_CAPTION, REFUSAL_CAP
     ERROR_CAPTION, hallway_problems, differs, alike
 
 PAGE = None
+OTHER_BUILD = None  # another build's whole page (the GL stream's), for a new version
+
+
+class FlakyServer:
+    """Serves a folder on 127.0.0.1 as the page's server does, but for the files named in
+    `failing`: each is answered with 404, "drop" (the connection closed without an
+    answer), or other bytes."""
+
+    def __init__(self, root):
+        self.failing = {}
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                              ".wasm": "application/wasm", ".js": "text/javascript"}
+
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=root, **kwargs)
+
+            def log_message(self, *args):
+                pass
+
+            def end_headers(self):
+                # Each tab asks again: the browser's cache never answers for the server.
+                self.send_header("Cache-Control", "no-store")
+                super().end_headers()
+
+            def do_GET(self):
+                how = server.failing.get(self.path.split("?")[0].lstrip("/"))
+                if how is None:
+                    return super().do_GET()
+                if how == 404:
+                    return self.send_error(404, "Not Found")
+                if how == "drop":
+                    self.close_connection = True
+                    return
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(how)))
+                self.end_headers()
+                self.wfile.write(how)
+
+        self.http = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.http.serve_forever, daemon=True).start()
+
+    def url(self, path=""):
+        return "http://127.0.0.1:%d/%s" % (self.http.server_address[1], path)
+
+    def close(self):
+        self.http.shutdown()
+        self.http.server_close()
 
 
 def bmp(width, height, rgb):
@@ -233,21 +287,122 @@ class WebPage(unittest.TestCase):
                 self.assertLess(red[1], 40)
 
 
+class Loading(unittest.TestCase):
+    """The page's start when a file of the program does not come, or comes from another
+    build: a line says what failed, and trying again works once the file comes."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def serve(self, root):
+        server = FlakyServer(root)
+        self.addCleanup(server.close)
+        return server
+
+    @contextlib.contextmanager
+    def opened(self, server):
+        """A fresh tab on the page, its origin's storage and service worker gone after it."""
+        page = self.browser.open(server.url("index.html"))
+        try:
+            yield page
+        finally:
+            page.send("Storage.clearDataForOrigin",
+                      {"origin": server.url().rstrip("/"), "storageTypes": "all"})
+            page.close()
+
+    def failed_line(self, page):
+        page.wait_for("document.getElementById('loading').dataset.state === 'failed'",
+                      what="the line that says the load failed")
+        self.assertTrue(page.evaluate("!document.getElementById('retry').hidden"))
+        return page.evaluate("document.getElementById('loading-text').textContent")
+
+    def test_a_file_that_does_not_come_is_named_and_tried_again(self):
+        with open(os.path.join(OTHER_BUILD, "hallway.wasm"), "rb") as f:
+            other_wasm = f.read()
+        cases = [
+            ("hallway.js", 404, "hallway.js could not be downloaded: the server answered 404"),
+            ("hallway.wasm", 404, "hallway.wasm could not be downloaded: the server answered 404"),
+            ("hallway.data", 404, "hallway.data could not be downloaded: the server answered 404"),
+            ("hallway.wasm", "drop", "hallway.wasm could not be downloaded: the connection failed"),
+            ("hallway.wasm", other_wasm, "hallway.wasm is not of the build the page lists"),
+        ]
+        server = self.serve(PAGE)
+        for name, how, said in cases:
+            server.failing = {name: how}
+            with self.subTest(name=name, how=how if how in (404, "drop") else "another build"), \
+                    self.opened(server) as page:
+                self.assertIn(said, self.failed_line(page))
+                self.assertEqual(page.boxes(), [])
+                server.failing = {}
+                page.click("#retry")
+                page.answer(START_CAPTION, "No")
+                page.wait_window(FIRST_TITLE)
+                self.assertEqual(hallway_problems(page.picture()), [])
+                self.assertTrue(page.evaluate("document.getElementById('loading').hidden"))
+
+
+class Versions(unittest.TestCase):
+    """A page kept by the browser while the server gets a new build."""
+
+    def test_the_old_version_runs_whole_until_the_new_one_takes_over(self):
+        browser = Browser()
+        self.addCleanup(browser.close)
+        root = tempfile.mkdtemp(prefix="hallway-versions-")
+        self.addCleanup(shutil.rmtree, root)
+        shutil.copytree(PAGE, root, dirs_exist_ok=True)
+        server = FlakyServer(root)
+        self.addCleanup(server.close)
+        page = browser.open(server.url("index.html"))
+        page.answer(START_CAPTION, "No")
+        page.wait_window(FIRST_TITLE)
+        page.wait_for("!!navigator.serviceWorker.controller", what="the kept page")
+        # Build B: another build of the program with the same page around it.
+        shutil.copytree(OTHER_BUILD, root, dirs_exist_ok=True)
+
+        def started():
+            page.answer(START_CAPTION, "No")
+            page.wait_window(FIRST_TITLE)
+            return page.evaluate("'_RecordedGlCalls' in program")
+
+        page.evaluate("window.before = 1")
+        page.send("Page.reload")
+        page.wait_for("!window.before && document.readyState === 'complete'", what="the reload")
+        self.assertFalse(started(), "the reload did not run build A whole")
+        page.wait_for("!document.getElementById('version').hidden",
+                      what="the line that says a new version is here")
+        page.key("Escape")
+        page.wait_ended()
+        page.evaluate("window.before = 1")
+        page.click("#restart")
+        page.wait_for("!window.before && document.readyState === 'complete'",
+                      what="the page again, under the new version")
+        self.assertTrue(started(), "Start again did not run build B whole")
+        self.assertEqual(page.evaluate("document.getElementById('loading').hidden"), True)
+
+
 class PageFolder(unittest.TestCase):
     def test_the_folder_holds_only_what_the_page_loads(self):
         # Whatever a server serves of the folder is public: a build file there (the
         # CMake cache names the build machine's paths) would be published with the page.
         with open(os.path.join(PAGE, "service-worker.js")) as f:
-            kept = json.loads("[%s]" % re.search(r"const files = \[(.*)\];", f.read()).group(1))
+            kept = json.loads(re.search(r"const files = (\{.*\});", f.read()).group(1))
         with open(os.path.join(PAGE, "hallway.webmanifest")) as f:
             icons = [icon["src"] for icon in json.load(f)["icons"]]
-        served = set(kept) - {"./"} | set(icons) | {"service-worker.js"}
+        served = set(kept) | set(icons) | {"service-worker.js", "build.json"}
         self.assertEqual(sorted(os.listdir(PAGE)), sorted(served))
 
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True, help="the folder scripts/build-web fills")
+    parser.add_argument("--other-build", required=True,
+                        help="another build's page (web-tests' gl-stream/)")
     args, rest = parser.parse_known_args()
     PAGE = args.page
+    OTHER_BUILD = args.other_build
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -1,6 +1,7 @@
 "use strict";
 // The page around the program: starting it (again), the touch controls, the pictures a
-// visitor drops or chooses, what the browser's graphics allow, and the offline copy.
+// visitor drops or chooses, and what the browser's graphics allow. load.js loads the
+// program's files and keeps the page for visits without a network.
 const pictures = [
   ["try.bmp", "the floor"],
   ["wall.bmp", "the back and left walls"],
@@ -76,9 +77,11 @@ function start() {
       shippedButton.hidden = kept.length === 0;
     },
   };
-  createHallway(module).then((instance) => {
+  Load.start(module).then((instance) => {
     program = instance;
     showNextOffer();
+  }, () => {
+    desktop.dataset.state = "failed";
   });
 }
 
@@ -258,9 +261,5 @@ document.addEventListener("drop", (e) => {
   desktop.classList.remove("dropping");
   for (const file of e.dataTransfer.files) offerPicture(file);
 });
+Load.onRetry(start);
 start();
-// The page's files kept for visits without a network, once the page has loaded.
-if ("serviceWorker" in navigator) {
-  window.addEventListener("load", () => navigator.serviceWorker.register("service-worker.js")
-    .catch(() => {}));
-}
