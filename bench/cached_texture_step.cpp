@@ -1,5 +1,6 @@
 #include "bench/cached_texture_step.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -37,10 +38,25 @@ bool CachedLoadSlotTexture(const char* path, int slot) {
 
 uint32_t MemoryTextureSlots[kTextureSlotCount];
 
+namespace {
+
+// A picture decoded once, in memory of its own: the loader's kept rows stay the loader's.
+LoadedImage* DecodedCopy(const char* path) {
+    LoadedImage* loaded = LoadBitmapImage(path, INT32_MAX, nullptr);
+    if (!loaded) return nullptr;
+    const size_t bytes = size_t(loaded->width) * size_t(loaded->height) * 3;
+    LoadedImage* copy = new LoadedImage{loaded->width, loaded->height, new uint8_t[bytes]};
+    std::memcpy(copy->pixels, loaded->pixels, bytes);
+    FreeLoadedImage(loaded);
+    return copy;
+}
+
+}  // namespace
+
 bool MemoryLoadSlotTexture(const char* path, int slot) {
     static std::map<std::string, LoadedImage*> decoded;
     LoadedImage*& image = decoded[path];
-    if (!image) image = LoadBitmapImage(path, INT32_MAX, nullptr);
+    if (!image) image = DecodedCopy(path);
     if (!image) return false;
     GLuint& name = MemoryTextureSlots[slot];
     if (name != 0) glDeleteTextures(1, &name);
