@@ -17,6 +17,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # address of its own yet. debian/control and debian/changelog name the same one.
 set(CPACK_PACKAGE_CONTACT "Hallway Placeholder Maintainer <placeholder@example.org>")
 set(CPACK_STRIP_FILES ON)
+# The same sources give the same packages: folders made by the install get these modes
+# whatever the umask, and cpack takes its times from the last commit
+# (cpack_generators.cmake) unless SOURCE_DATE_EPOCH says otherwise.
+if(NOT DEFINED CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS)
+  set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+set(CPACK_HALLWAY_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(HALLWAY_COPYRIGHT "Copyright (C) 2026 the Hallway developers")
 
 # The version is the project's (project() above); Debian reads a package's version from
@@ -85,6 +93,8 @@ if(HALLWAY_PLATFORM STREQUAL "windows")
     @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/zip_entries.cmake)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
@@ -191,7 +201,8 @@ else()
   set(CPACK_SET_DESTDIR ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/tarball_entries.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/tarball_entries.cmake
+    ${CMAKE_CURRENT_LIST_DIR}/deb_entries.cmake)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${HALLWAY_DEBIAN_REVISION})

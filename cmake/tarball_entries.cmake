@@ -25,7 +25,10 @@ foreach(tarball IN LISTS CPACK_PACKAGE_FILES)
   list(SORT kept)
   list(JOIN kept "\n" listed)
   file(WRITE ${tree}.list "${listed}\n")
-  execute_process(COMMAND tar -czf ${tarball} --format=gnu --no-recursion --owner=0 --group=0
-    --numeric-owner -C ${tree} -T ${tree}.list COMMAND_ERROR_IS_FATAL ANY)
+  # The same bytes from the same sources: the entries in name order, every time clamped
+  # to SOURCE_DATE_EPOCH (cpack_generators.cmake sets it), gzip without a name or time.
+  execute_process(COMMAND tar -cf - --format=gnu --no-recursion --owner=0 --group=0 --numeric-owner
+      --sort=name --mtime=@$ENV{SOURCE_DATE_EPOCH} --clamp-mtime -C ${tree} -T ${tree}.list
+    COMMAND gzip -9n OUTPUT_FILE ${tarball} COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE ${tree} ${tree}.list)
 endforeach()

@@ -4,10 +4,11 @@ package (debian/) built from it offline with dpkg-buildpackage, lintian clean.
     PYTHONPATH=tests /usr/bin/python3 tests/packaging/test_debian_source.py
         --linux-build DIR --work WORK [unittest options]
 
-Makes DIR/hallway-VERSION.tar.gz with the build's source_tarball target (the commit
+Takes DIR/hallway-VERSION.tar.gz from the build's source_tarball target (the commit
 checked out: uncommitted changes are not in it), unpacks it in WORK, and runs
 `dpkg-buildpackage -us -uc` there with no network (unshare -n: root) and no display.
-Compares the result with the CPack .deb of DIR (cmake --build DIR --target package).
+Compares the result with the CPack .deb of DIR (cmake --build DIR --target package
+source_tarball makes both). Reprotest runs reprotest over the same source package.
 """
 
 import os
@@ -42,8 +43,6 @@ class DebianSource(unittest.TestCase):
     def setUpClass(cls):
         build, work = DIRS["linux"], DIRS["work"]
         cls.version = project_version()
-        subprocess.run(["cmake", "--build", build, "--target", "source_tarball"], check=True,
-                       stdout=subprocess.DEVNULL, timeout=300)
         cls.tarball = os.path.join(build, "hallway-%s.tar.gz" % cls.version)
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
@@ -57,6 +56,7 @@ class DebianSource(unittest.TestCase):
                                  check=True, capture_output=True, timeout=60).stdout
         subprocess.run(["tar", "-xf", "-", "-C", cls.tree], input=archive, check=True, timeout=60)
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["DEB_BUILD_OPTIONS"] = "parallel=4"  # a machine shared with other builds
         cls.built = subprocess.run(["unshare", "--net", "--", "dpkg-buildpackage", "-us", "-uc"], cwd=cls.tree,
                                    env=env, capture_output=True, text=True, timeout=1500)
         cls.arch = subprocess.run(["dpkg-architecture", "-qDEB_HOST_ARCH"], check=True, capture_output=True,
@@ -120,6 +120,34 @@ class DebianSource(unittest.TestCase):
         with open(os.path.join(hd.PROJECT_ROOT, "debian/copyright")) as a, \
                 open(os.path.join(DIRS["linux"], "copyright")) as b:
             self.assertEqual(a.read(), b.read(), "debian/copyright is the one the build writes from LICENSE")
+
+
+# What reprotest varies between its two builds of the source package.
+VARIATIONS = "-all,+environment,+build_path,+home,+locales,+time,+timezone,+umask,+num_cpus"
+
+
+class Reprotest(unittest.TestCase):
+    """reprotest over the source package: two builds, the second in another folder,
+    with another environment, home, locale, time zone, umask and CPU count and its
+    clock ahead, give the same .debs. The tests are left out of both (nocheck): the
+    set's own run is DebianSource's, and a package must not differ by them."""
+
+    def test_reprotest_finds_the_two_builds_the_same(self):
+        work = DIRS["work"]
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        tarball = os.path.join(DIRS["linux"], "hallway-%s.tar.gz" % project_version())
+        with tarfile.open(tarball) as t:
+            t.extractall(work)
+        tree = os.path.join(work, "hallway-" + project_version())
+        archive = subprocess.run(["git", "-C", hd.PROJECT_ROOT, "archive", "--format=tar", "--prefix=debian/",
+                                  "HEAD:debian"], check=True, capture_output=True, timeout=60).stdout
+        subprocess.run(["tar", "-xf", "-", "-C", tree], input=archive, check=True, timeout=60)
+        env = dict(os.environ, DEB_BUILD_OPTIONS="nocheck parallel=4")
+        ran = subprocess.run(["reprotest", "--vary=" + VARIATIONS, "--store-dir=" + os.path.join(work, "out"),
+                              ".", "--", "null"], cwd=tree, env=env, capture_output=True, text=True, timeout=1500)
+        self.assertEqual(ran.returncode, 0, ran.stdout[-4000:] + ran.stderr[-4000:])
+        self.assertIn("Reproduction successful", ran.stdout + ran.stderr)
 
 
 if __name__ == "__main__":
