@@ -226,7 +226,9 @@ class CleanDebianInstall(unittest.TestCase):
         self.assertEqual(self.install.returncode, 0, "the install failed")
         version = self.in_chroot("dpkg-query", "-W", "-f=${Version}", "hallway").stdout
         said = self.in_chroot("hallway", "--version")
-        self.assertEqual((said.returncode, said.stdout), (0, "hallway %s\n" % version))
+        # The package's version is the program's with the Debian revision after it.
+        self.assertRegex(version, r"^[0-9.]+-[0-9]+$")
+        self.assertEqual((said.returncode, said.stdout), (0, "hallway %s\n" % version.rsplit("-", 1)[0]))
         icon = self.in_chroot("sh", "-c", "grep -x 'Icon=hallway' /usr/share/applications/hallway.desktop && "
                               "ls /usr/share/icons/hicolor/48x48/apps/")
         self.assertEqual(icon.stdout.split(), ["Icon=hallway", "hallway.png"], icon.stderr)
