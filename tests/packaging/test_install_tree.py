@@ -7,8 +7,9 @@ there, and Debian's own files stay out.
 
 Configures and builds the viewer alone (no tests) in DIR/build, with the prefix
 /usr/local and Debian's layout for games (bin in games/, the viewer in lib/games/, the
-pictures in share/games/), installs it below DIR/root with DESTDIR, and starts the
-installed launcher from another folder on a private X server.
+pictures in share/games/) and a distribution's flags, with its own fortify level, installs
+it below DIR/root with DESTDIR, and starts the installed launcher from another folder
+on a private X server.
 """
 
 import gzip
@@ -26,6 +27,7 @@ WORK = [None]
 PREFIX = "/usr/local"
 # Folders none of which is GNUInstallDirs' default, so that each one is seen followed.
 LAYOUT = {"BINDIR": "games", "LIBEXECDIR": "lib/games", "DATADIR": "share/games"}
+DISTRIBUTION_FLAGS = "-O2 -g -Wp,-D_FORTIFY_SOURCE=3 -fstack-protector-strong -fexceptions"
 
 
 class InstallTree(unittest.TestCase):
@@ -38,8 +40,11 @@ class InstallTree(unittest.TestCase):
         configure = ["cmake", "-S", hd.PROJECT_ROOT, "-B", cls.build, "-G", "Ninja", "-DHALLWAY_TESTS=OFF",
                      "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_INSTALL_PREFIX=" + PREFIX]
         configure += ["-DCMAKE_INSTALL_%s=%s" % item for item in LAYOUT.items()]
-        for step in (configure, ["cmake", "--build", cls.build, "-j4"]):
-            subprocess.run(step, check=True, stdout=subprocess.DEVNULL, timeout=900)
+        # Flags as a distribution gives them, with its own fortify level (Fedora's).
+        env = dict(os.environ, CXXFLAGS=DISTRIBUTION_FLAGS)
+        subprocess.run(configure, check=True, stdout=subprocess.DEVNULL, env=env, timeout=300)
+        cls.compiled = subprocess.run(["cmake", "--build", cls.build, "-j4", "--verbose"], check=True, capture_output=True,
+                                      text=True, env=env, timeout=900)
         subprocess.run(["cmake", "--install", cls.build], check=True, stdout=subprocess.DEVNULL,
                        env=dict(os.environ, DESTDIR=cls.root), timeout=300)
         cls.usr = cls.root + PREFIX
@@ -60,6 +65,14 @@ class InstallTree(unittest.TestCase):
             manual = f.read()
         for folder in ("%s/share/games/hallway/pic/" % PREFIX, "%s/lib/games/hallway/hallway" % PREFIX):
             self.assertIn(folder, manual, "the manual's FILES")
+
+    def test_a_distributions_fortify_level_is_left_alone(self):
+        """A second definition of _FORTIFY_SOURCE warns on every file, an error with
+        warnings as errors."""
+        said = self.compiled.stdout + self.compiled.stderr
+        self.assertNotIn("redefined", said)
+        self.assertIn("-D_FORTIFY_SOURCE=3", said, "the build shows its commands")
+        self.assertNotIn("-D_FORTIFY_SOURCE=2", said)
 
     def test_the_installed_launcher_starts_the_viewer_with_its_pictures(self):
         launcher = os.path.join(self.usr, "games/hallway")
