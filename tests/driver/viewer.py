@@ -22,6 +22,7 @@ The picture checks look for what a broken build would lose (textures, the scene,
 response to keys) without depending on exact rasterisation.
 """
 
+import functools
 import os
 import sys
 import time
@@ -382,6 +383,16 @@ class Target:
     timeout = None  # of each wait, where a suite's own is shorter: see wait_time()
     wine = None
     compiler = None  # the cross compiler, with --wine (for helper programs)
+
+
+def linux_only(test):
+    """A row the Windows build under Wine does not run (decided when it runs)."""
+    @functools.wraps(test)
+    def run(case):
+        if Target.wine:
+            case.skipTest("a row for the Linux build")
+        return test(case)
+    return run
 
 
 def wait_time(linux):

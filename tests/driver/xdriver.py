@@ -691,6 +691,29 @@ class XServer(Screen):
         return buttons
 
 
+# -- display modes -------------------------------------------------------------------
+
+def crtc_modes(x):
+    """(width, height) of every CRTC in use, as XRandR reports them now."""
+    resources = x.root.xrandr_get_screen_resources()
+    sizes = []
+    for crtc in resources.crtcs:
+        info = x.conn.xrandr_get_crtc_info(crtc, resources.config_timestamp)
+        if info.mode:
+            sizes.append((info.width, info.height))
+    return sizes
+
+
+def add_640x480_mode(x):
+    """Gives a 1024x768 Xvfb screen a 640x480 mode, so that a switch can be seen."""
+    env = dict(os.environ, DISPLAY=x.display_name)
+    for argv in (["xrandr", "--newmode", "640x480_60", "23.75", "640", "664", "720", "800",
+                  "480", "483", "487", "500", "-hsync", "+vsync"],
+                 ["xrandr", "--addmode", "screen", "640x480_60"]):
+        subprocess.run(argv, env=env, check=True, timeout=20, stdin=subprocess.DEVNULL,
+                       capture_output=True)
+
+
 class Program:
     """A program started on an XServer.
 

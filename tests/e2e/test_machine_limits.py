@@ -20,7 +20,6 @@ Every mode row runs on a 1024x768 screen given a 640x480 mode, so that a switch 
 return show in XRandR.
 """
 
-import functools
 import os
 import shutil
 import signal
@@ -34,31 +33,11 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 
 from driver import viewer as hd
-from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE, Target
-from driver.xdriver import Program, XServer, wait_until
+from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE, Target, linux_only
+from driver.xdriver import Program, XServer, add_640x480_mode, crtc_modes, wait_until
 
 OWN_MODE = [(1024, 768)]
 SWITCHED = [(640, 480)]
-
-
-def crtc_modes(x):
-    """(width, height) of every CRTC in use, as XRandR reports them now."""
-    resources = x.root.xrandr_get_screen_resources()
-    sizes = []
-    for crtc in resources.crtcs:
-        info = x.conn.xrandr_get_crtc_info(crtc, resources.config_timestamp)
-        if info.mode:
-            sizes.append((info.width, info.height))
-    return sizes
-
-
-def add_640x480_mode(x):
-    env = dict(os.environ, DISPLAY=x.display_name)
-    for argv in (["xrandr", "--newmode", "640x480_60", "23.75", "640", "664", "720", "800",
-                  "480", "483", "487", "500", "-hsync", "+vsync"],
-                 ["xrandr", "--addmode", "screen", "640x480_60"]):
-        subprocess.run(argv, env=env, check=True, timeout=20, stdin=subprocess.DEVNULL,
-                       capture_output=True)
 
 
 def write_cookie(path):
@@ -85,17 +64,6 @@ def guard_of(pid):
         if int(fields[1]) == pid:
             return int(entry)
     return None
-
-
-def linux_only(test):
-    """A row the Windows build under Wine does not run (decided when it runs: the target
-    is read after this module)."""
-    @functools.wraps(test)
-    def run(case):
-        if Target.wine is not None:
-            case.skipTest("a row for the Linux build")
-        return test(case)
-    return run
 
 
 class Run(hd.HallwayRun):

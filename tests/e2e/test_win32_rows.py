@@ -19,7 +19,6 @@ Windows build under Wine with the same driver.
 | screen_saver     | the viewer active, then another window focused | the saver stays off, then starts |
 """
 
-import functools
 import os
 import shutil
 import signal
@@ -37,21 +36,12 @@ from Xlib.error import XError
 from Xlib.protocol import event as xevent, request
 
 from driver import viewer as hd
-from driver.viewer import FIRST_TITLE, START_CAPTION, TOGGLED_TITLE, alike, differs, hallway_problems
-from driver.xdriver import DriverError, Program, XServer, wait_until
+from driver.viewer import (FIRST_TITLE, START_CAPTION, TOGGLED_TITLE, alike, differs, hallway_problems,
+                           linux_only)
+from driver.xdriver import DriverError, Program, XServer, add_640x480_mode, crtc_modes, wait_until
 
 LOADER_CAPTION = "Error"
 LAMP_PICTURE = os.path.join("pic", "ceilinglampday.bmp")
-
-
-def linux_only(test):
-    """A row the Windows build under Wine does not run (decided when it runs)."""
-    @functools.wraps(test)
-    def run(case):
-        if hd.Target.wine:
-            case.skipTest("a row for the Linux build")
-        return test(case)
-    return run
 
 
 # -- the X side ---------------------------------------------------------------------
@@ -154,27 +144,6 @@ def wm_state(x, win):
     """The ICCCM state the window manager gives the window: 1 normal, 3 iconic."""
     values = x.property_values(win, "WM_STATE")
     return values[0] if values else None
-
-
-def crtc_modes(x):
-    """(width, height) of every CRTC in use, as XRandR reports them now."""
-    resources = x.root.xrandr_get_screen_resources()
-    sizes = []
-    for crtc in resources.crtcs:
-        info = x.conn.xrandr_get_crtc_info(crtc, resources.config_timestamp)
-        if info.mode:
-            sizes.append((info.width, info.height))
-    return sizes
-
-
-def add_640x480_mode(x):
-    """Gives a 1024x768 Xvfb screen a 640x480 mode, so that a switch can be seen."""
-    env = dict(os.environ, DISPLAY=x.display_name)
-    for argv in (["xrandr", "--newmode", "640x480_60", "23.75", "640", "664", "720", "800",
-                  "480", "483", "487", "500", "-hsync", "+vsync"],
-                 ["xrandr", "--addmode", "screen", "640x480_60"]):
-        subprocess.run(argv, env=env, check=True, timeout=20, stdin=subprocess.DEVNULL,
-                       capture_output=True)
 
 
 def kill_x_client(run, win):
