@@ -16,7 +16,7 @@ namespace {
 // release, which Win32 would not send, but no key is lost.
 void PassSdlKey(const SDL_KeyboardEvent& event, PassedKeys& out) {
     const Window* window = FindWindowBySdlId(event.windowID);
-    out.push_back({window ? window->handle : Core().focusWindow, event});
+    out.push_back({window ? window->handle : Core().focusWindow, event, 0});
 }
 
 const NativeKeySource& SdlKeysAlone() {
