@@ -1,5 +1,7 @@
-// Which key messages reach the window, from the order in which the server's own key
-// events and SDL's key events arrive: one table of event sequences.
+// Which key messages reach the window, from the order in which the window system's own
+// key events and SDL's key events arrive: one table of event sequences, each in the order
+// its window system gives them (X11: each native event just before SDL's; Wayland: the
+// compositor's events queued apart).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,54 +80,46 @@ std::vector<Seen> SeenOf(const PassedKeys& out) {
     return seen;
 }
 
-std::vector<Seen> Replay(const std::vector<Step>& steps) {
-    KeyTracker tracker;
-    PassedKeys out;
-    for (const Step& step : steps) {
-        switch (step.kind) {
-            case 'P':
-            case 'R':
-                TrackNativeKey(tracker,
-                               NativeKey{step.kind == 'P', step.keycode, step.time, step.window},
-                               out);
-                break;
-            case 'D':
-            case 'U': TrackSdlKey(tracker, SdlKey(step.kind, step.keycode), out); break;
-            default: FlushKeys(tracker, out); break;
-        }
-    }
-    FlushKeys(tracker, out);  // the end of the batch
-    return SeenOf(out);
-}
+// How the native events reach the tracker: X11's among SDL's events, each just before
+// the SDL event it makes; Wayland's on a queue of their own, read before SDL's.
+enum class Order { X11, Wayland };
 
-// Wayland: the compositor's press or release queued (P, R), its keyboard leaving a
-// surface of ours (L), SDL's key-down, key-up or own repeat (D, U, T), any other SDL
-// event (O), the end of a batch (E).
-std::vector<Seen> ReplayQueued(const std::vector<Step>& steps) {
+// The steps: the native press or release (P, R), the keyboard leaving a surface of ours
+// (L, Wayland), SDL's key-down, key-up or own repeat (D, U, T), any other SDL event (O),
+// the end of a batch (E).
+std::vector<Seen> Replay(Order order, const std::vector<Step>& steps) {
+    const bool queued = order == Order::Wayland;
     KeyQueue queue;
     KeyTracker tracker;
     PassedKeys out;
+    auto endBatch = [&] { queued ? FlushQueued(queue, tracker, out) : FlushKeys(tracker, out); };
     for (const Step& step : steps) {
+        const NativeKey native{step.kind == 'P', step.keycode, step.time, step.window};
+        const SDL_KeyboardEvent sdl = SdlKey(step.kind, step.keycode);
         switch (step.kind) {
             case 'P':
             case 'R':
-                QueueNativeKey(queue,
-                               NativeKey{step.kind == 'P', step.keycode, step.time, step.window});
+                queued ? QueueNativeKey(queue, native) : TrackNativeKey(tracker, native, out);
                 break;
             case 'L': QueueFocusLeft(queue); break;
             case 'D':
             case 'U':
             case 'T':
-                TrackQueuedSdlKey(queue, tracker, SdlKey(step.kind, step.keycode), out);
+                queued ? TrackQueuedSdlKey(queue, tracker, sdl, out)
+                       : TrackSdlKey(tracker, sdl, out);
                 break;
-            case 'O': TrackQueuedOther(queue, tracker, out); break;
-            default: FlushQueued(queue, tracker, out); break;
+            case 'O':
+                queued ? TrackQueuedOther(queue, tracker, out) : FlushKeys(tracker, out);
+                break;
+            default: endBatch(); break;
         }
     }
-    FlushQueued(queue, tracker, out);
+    endBatch();
     return SeenOf(out);
 }
 
+constexpr Order kX11 = Order::X11;
+constexpr Order kWayland = Order::Wayland;
 constexpr unsigned R = kRightKeycode;
 constexpr unsigned U = kUpKeycode;
 const HWND W = kWindow;
@@ -135,74 +129,83 @@ const Seen kRightUp{WM_KEYUP, VK_RIGHT, true, kWindow};
 
 struct SequenceCase {
     const char* name;
+    Order order;
     std::vector<Step> steps;
     std::vector<Seen> expected;
 };
 
 const SequenceCase kCases[] = {
+    // X11: each native event just before the SDL event it makes.
     {"a press and a release",
+     kX11,
      {{'P', R, 10, W}, {'D', R}, {'R', R, 20, W}, {'U', R}},
      {kRightDown, kRightUp}},
     // Focus lost (another window, minimised, destroyed, a box): SDL's reset burst.
     {"SDL's release on focus loss reaches nobody",
+     kX11,
      {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}},
      {kRightDown}},
     {"the real release SDL drops after its reset still comes",
+     kX11,
      {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}, {'R', R, 30, W}},
      {kRightDown, kRightUp}},
     {"released in a new window: the key-up goes there",
+     kX11,
      {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'O'}, {'R', R, 30, kNewWindow}},
      {kRightDown, {WM_KEYUP, VK_RIGHT, true, kNewWindow}}},
     {"SDL's reset with several keys held",
+     kX11,
      {{'P', R, 10, W}, {'D', R}, {'P', U, 11, W}, {'D', U}, {'O'}, {'U', R}, {'U', U}},
      {kRightDown, {WM_KEYDOWN, VK_UP, false, kWindow}}},
     // Auto-repeat, with and without the server's detectable repeat.
     {"repeated presses",
+     kX11,
      {{'P', R, 10, W}, {'D', R}, {'P', R, 40, W}, {'D', R}, {'P', R, 70, W}, {'D', R}},
      {kRightDown, kRightRepeat, kRightRepeat}},
     {"a release and a press at one time are a repeat",
+     kX11,
      {{'P', R, 10, W}, {'D', R}, {'R', R, 40, W}, {'P', R, 40, W}, {'D', R}},
      {kRightDown, kRightRepeat}},
     {"a release and a later press are two keystrokes",
+     kX11,
      {{'P', R, 10, W}, {'D', R}, {'R', R, 40, W}, {'U', R}, {'P', R, 41, W}, {'D', R}},
      {kRightDown, kRightUp, kRightDown}},
     {"a repeat after SDL's reset says the key was down",
+     kX11,
      {{'P', R, 10, W}, {'D', R}, {'O'}, {'U', R}, {'P', R, 40, W}, {'D', R}},
      {kRightDown, kRightRepeat}},
     // Keys SDL reports that the server did not give our windows.
-    {"SDL's press for a key held on gaining the focus", {{'O'}, {'D', R}}, {}},
+    {"SDL's press for a key held on gaining the focus", kX11, {{'O'}, {'D', R}}, {}},
     {"pressed elsewhere, released here with SDL's key-up",
+     kX11,
      {{'O'}, {'D', R}, {'R', R, 40, W}, {'U', R}},
      {kRightUp}},
-    {"pressed elsewhere, released here unknown to SDL", {{'R', R, 40, W}}, {}},
-    {"a press SDL does not report makes nothing", {{'P', R, 10, W}, {'O'}}, {}},
-};
-
-TEST(KeyTracker, KeyMessagesFollowTheServersKeyEvents) {
-    for (const SequenceCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Replay(c.steps), c.expected);
-    }
-}
-
-// A batch queues the compositor's events first, then brings SDL's in their order.
-const SequenceCase kQueuedCases[] = {
+    {"pressed elsewhere, released here unknown to SDL", kX11, {{'R', R, 40, W}}, {}},
+    {"a press SDL does not report makes nothing", kX11, {{'P', R, 10, W}, {'O'}}, {}},
+    // Wayland: a batch queues the compositor's events first, then brings SDL's in their
+    // order.
     {"a press and a release in one batch",
+     kWayland,
      {{'P', R, 10, W}, {'R', R, 20, W}, {'D', R}, {'U', R}},
      {kRightDown, kRightUp}},
     {"two keys pressed in one batch",
+     kWayland,
      {{'P', R, 10, W}, {'P', U, 11, W}, {'D', R}, {'D', U}},
      {kRightDown, {WM_KEYDOWN, VK_UP, false, kWindow}}},
     {"SDL's release as the focus leaves reaches nobody",
+     kWayland,
      {{'P', R, 10, W}, {'D', R}, {'E'}, {'L'}, {'U', R}, {'O'}},
      {kRightDown}},
     {"a release after the focus left, in the same batch, still comes",
+     kWayland,
      {{'P', R, 10, W}, {'D', R}, {'E'}, {'L'}, {'R', R, 30, kNewWindow}, {'U', R}, {'O'}},
      {kRightDown, {WM_KEYUP, VK_RIGHT, true, kNewWindow}}},
     {"the real release SDL drops after its reset is made",
+     kWayland,
      {{'P', R, 10, W}, {'D', R}, {'E'}, {'L'}, {'U', R}, {'O'}, {'E'}, {'O'}, {'R', R, 30, W}},
      {kRightDown, kRightUp}},
     {"a dropped release comes before the next key SDL reports",
+     kWayland,
      {{'P', R, 10, W},
       {'D', R},
       {'L'},
@@ -214,17 +217,18 @@ const SequenceCase kQueuedCases[] = {
       {'D', U}},
      {kRightDown, kRightUp, {WM_KEYDOWN, VK_UP, false, kWindow}}},
     {"SDL's own repeats say the key was down",
+     kWayland,
      {{'P', R, 10, W}, {'D', R}, {'T', R}, {'T', R}},
      {kRightDown, kRightRepeat, kRightRepeat}},
-    {"a repeat of a key the compositor did not give us", {{'T', R}}, {}},
-    {"SDL's events with nothing queued make nothing", {{'D', R}, {'U', R}}, {}},
-    {"a press SDL does not report makes nothing", {{'P', R, 10, W}, {'E'}, {'D', U}}, {}},
+    {"a repeat of a key the compositor did not give us", kWayland, {{'T', R}}, {}},
+    {"SDL's events with nothing queued make nothing", kWayland, {{'D', R}, {'U', R}}, {}},
+    {"a press SDL does not report makes nothing", kWayland, {{'P', R, 10, W}, {'E'}, {'D', U}}, {}},
 };
 
-TEST(KeyTracker, OnWaylandKeyMessagesFollowTheCompositorsQueuedEvents) {
-    for (const SequenceCase& c : kQueuedCases) {
+TEST(KeyTracker, KeyMessagesFollowTheWindowSystemsKeyEvents) {
+    for (const SequenceCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReplayQueued(c.steps), c.expected);
+        EXPECT_EQ(Replay(c.order, c.steps), c.expected);
     }
 }
 
