@@ -400,11 +400,13 @@ BitmapFailure CheckSize(const Header& h, size_t size) {
 }
 
 // An image's rows: the loader's kept buffer when it is not lent, else a buffer of the
-// image's own. RLE leaves skipped pixels untouched, so its rows start black.
+// image's own. RLE leaves skipped pixels untouched, so its rows start black. Rows past
+// what is kept are never the kept buffer: it would be given back at once, and calloc
+// hands out such a block already black, without writing every page of it.
 uint8_t* TakePixels(size_t bytes, bool black) {
     KeptBuffer& kept = loaderState.pixels;
     uint8_t* pixels = nullptr;
-    if (!loaderState.pixelsLent && ReserveKeptBuffer(&kept, bytes, 0, 0)) {
+    if (!loaderState.pixelsLent && bytes <= kKeptBytes && ReserveKeptBuffer(&kept, bytes, 0, 0)) {
         loaderState.pixelsLent = true;
         pixels = kept.bytes;
         if (black) std::memset(pixels, 0, bytes);
