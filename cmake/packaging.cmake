@@ -5,7 +5,7 @@
 # in the user's copy of the pictures), because the program reads pic/ relative to its
 # working directory; the menu entry runs the launcher. The manual page and the licence
 # beside them. Packages: .deb and .tar.gz (cpack in the build directory), for users who
-# build their own; distributions build from the source tarball (hallway_source_tarball)
+# build their own; distributions build from the source tarball (target source_tarball)
 # and, on Debian, with debian/.
 # Windows: hallway.exe with pic/ beside it, packed as a zip.
 
