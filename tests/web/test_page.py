@@ -394,7 +394,11 @@ class PageFolder(unittest.TestCase):
         with open(os.path.join(PAGE, "hallway.webmanifest")) as f:
             icons = [icon["src"] for icon in json.load(f)["icons"]]
         served = set(kept) | set(icons) | {"service-worker.js", "build.json"}
-        self.assertEqual(sorted(os.listdir(PAGE)), sorted(served))
+        listed = set(os.listdir(PAGE))
+        # The compressed copies a server sends in their place (scripts/build-web).
+        compressed = {name for name in listed if name.endswith((".gz", ".br"))}
+        self.assertEqual(sorted(listed - compressed), sorted(served))
+        self.assertLessEqual({name[:-3] for name in compressed}, served)
 
 
 if __name__ == "__main__":

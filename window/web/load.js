@@ -43,7 +43,9 @@ const Load = (() => {
       if (!response.ok)
         throw new Failure(name + " could not be downloaded: the server answered " +
                           response.status + (response.statusText ? " " + response.statusText : "") + ".");
-      progress(name, 0, +response.headers.get("Content-Length") || 0);
+      // A compressed file's length is not what its reader gives: no total is known.
+      const compressed = response.headers.get("Content-Encoding");
+      progress(name, 0, compressed ? 0 : +response.headers.get("Content-Length") || 0);
       const reader = response.body.getReader();
       const chunks = [];
       let received = 0;
