@@ -1,7 +1,10 @@
 """Frames presented per second of the web build in headless chromium (SwiftShader's
 WebGL, on the CPU as llvmpipe is), beside the Linux build's on Xvfb, measured one after
-the other on the same machine; and what a first visit costs: the bytes the page loads
-and the time from navigation to the start-up question.
+the other on the same machine; what a first visit costs: the bytes the page loads and
+the time from navigation to the start-up question; and the page's Lighthouse scores on
+the mobile and desktop profiles (Lighthouse from node_modules, scripts/install-web-tools,
+on Debian's chromium). The page is served by the project's server (tools/serve_web.py),
+which sends the build's compressed copies.
 
 The page's own count of SwapBuffers over a span of its own clock, twice: as a browser
 shows it, one frame per animation frame (at most the display's rate, 60 here), and with
@@ -10,14 +13,17 @@ is drawn: what the program and SwiftShader can draw. The Linux build's rate is c
 as whole_program.py counts it (X DAMAGE reports of its buffer swaps).
 
     /usr/bin/python3 bench/web_program.py --binary build/linux/hallway
-        [--page build/web] [--seconds 10]
+        [--page build/web/page] [--seconds 10] [--visits 9] [--lighthouse-runs 5]
 
 Run scripts/build-web first.
 """
 
 import argparse
+import json
 import os
+import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -25,7 +31,9 @@ sys.path.insert(0, os.path.join(ROOT, "tests"))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 
-from driver.browser import Browser, PageServer  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from driver.browser import Browser, chromium_flags  # noqa: E402
+from serve_web import PageServer  # noqa: E402
 from driver.viewer import FIRST_TITLE, START_CAPTION, HallwayRun  # noqa: E402
 from whole_program import presents_per_second as x_presents_per_second  # noqa: E402
 
@@ -67,6 +75,48 @@ def first_visit(page_folder):
         return page.evaluate("questionAt"), loaded
 
 
+LIGHTHOUSE = os.path.join(ROOT, "node_modules", ".bin", "lighthouse")
+CATEGORIES = ["performance", "accessibility", "best-practices", "seo"]
+
+
+def lighthouse(page_folder, desktop):
+    """The page's Lighthouse scores (0 to 100) by category, and its metrics, in one run:
+    the mobile profile (a mid-range phone on a slow 4G network, simulated) or desktop."""
+    # Headless with SwiftShader as the suites run it; no pipe: Lighthouse connects itself.
+    flags = [f for f in chromium_flags() if f != "--remote-debugging-pipe"]
+    with PageServer(page_folder) as server, tempfile.TemporaryDirectory() as folder:
+        report = os.path.join(folder, "report.json")
+        subprocess.run([LIGHTHOUSE, server.url("index.html"), "--quiet", "--output=json",
+                        "--output-path=" + report, "--chrome-flags=" + " ".join(flags),
+                        "--only-categories=" + ",".join(CATEGORIES)]
+                       + (["--preset=desktop"] if desktop else []),
+                       env=dict(os.environ, CHROME_PATH="/usr/bin/chromium"), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(report) as f:
+            result = json.load(f)
+    scores = {c: round(100 * result["categories"][c]["score"]) for c in CATEGORIES}
+    metrics = {a: result["audits"][a]["numericValue"] for a in
+               ("first-contentful-paint", "largest-contentful-paint", "total-blocking-time")}
+    return scores, metrics
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+
+def print_lighthouse(page_folder, runs):
+    for name, desktop in (("mobile", False), ("desktop", True)):
+        results = [lighthouse(page_folder, desktop) for _ in range(runs)]
+        performance = [s["performance"] for s, _ in results]
+        others = ", ".join("%s %d" % (c, min(s[c] for s, _ in results)) for c in CATEGORIES[1:])
+        lcp = median(m["largest-contentful-paint"] for _, m in results)
+        fcp = median(m["first-contentful-paint"] for _, m in results)
+        print("web, Lighthouse %s: performance %d (median of %d, %d to %d; FCP %.1f s, LCP %.1f s),"
+              " lowest %s" % (name, median(performance), runs, min(performance), max(performance),
+                              fcp / 1000, lcp / 1000, others))
+
+
 def linux_presents_per_second(binary, seconds):
     with HallwayRun(binary, screen=(1024, 768), cwd=ROOT) as run:
         run.answer(START_CAPTION, "no", timeout=60)
@@ -79,10 +129,14 @@ def linux_presents_per_second(binary, seconds):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True, help="the Linux build's hallway")
-    parser.add_argument("--page", default=os.path.join(ROOT, "build", "web"))
+    parser.add_argument("--page", default=os.path.join(ROOT, "build", "web", "page"))
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--visits", type=int, default=9, help="first visits to take the median of")
+    parser.add_argument("--lighthouse-runs", type=int, default=5,
+                        help="Lighthouse runs of each profile to take the median of (0: none)")
     args = parser.parse_args()
+    if args.lighthouse_runs:
+        print_lighthouse(args.page, args.lighthouse_runs)
     visits = [first_visit(args.page) for _ in range(args.visits)]
     times = sorted(t for t, _ in visits)
     print("web, first visit: the question %.0f ms after navigation (median of %d, %.0f to %.0f),"
