@@ -26,6 +26,7 @@ Needs Debian's /usr/bin/python3 with python3-xlib, and Xvfb.
 import ctypes
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -267,12 +268,16 @@ class XServer(Screen):
 
     # -- life --------------------------------------------------------------
 
+    def server_argv(self, display_fd):
+        """The server's command, which writes its display number to display_fd."""
+        return ["Xvfb", "-displayfd", str(display_fd), "-screen", "0",
+                "%dx%dx%d" % (self.width, self.height, self.depth),
+                "-nolisten", "tcp", "-noreset"] + self.extra_args
+
     def start(self):
         read_end, write_end = os.pipe()
         self._log = tempfile.NamedTemporaryFile(prefix="xvfb-", suffix=".log", dir=self.log_dir, delete=False)
-        argv = ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                "%dx%dx%d" % (self.width, self.height, self.depth),
-                "-nolisten", "tcp", "-noreset"] + self.extra_args
+        argv = self.server_argv(write_end)
         try:
             # SIGTERM, on which Xvfb removes its lock file and socket.
             self.proc = subprocess.Popen(argv, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
@@ -712,6 +717,84 @@ def add_640x480_mode(x):
                  ["xrandr", "--addmode", "screen", "640x480_60"]):
         subprocess.run(argv, env=env, check=True, timeout=20, stdin=subprocess.DEVNULL,
                        capture_output=True)
+
+
+# Xorg's dummy driver: a screen of outputs side by side, as a desktop's monitors are.
+DUMMY_XORG_CONF = """Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 131072
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual %(virtual_width)d %(height)d
+    Modes "%(width)dx%(height)d"
+  EndSubSection
+EndSection
+"""
+
+
+class DummyXorg(XServer):
+    """Xorg with the dummy driver (xserver-xorg-video-dummy): `outputs` outputs of
+    width x height each, left to right, the first the primary one. Needs root (a
+    configuration file outside Xorg's own folders)."""
+
+    def __init__(self, width=1024, height=768, outputs=2, timeout=None):
+        super().__init__(width * outputs, height, timeout=timeout)
+        self.output_size = (width, height)
+        self.outputs = outputs
+        self._folder = None
+
+    def server_argv(self, display_fd):
+        self._folder = tempfile.mkdtemp(prefix="xorg-dummy-")
+        conf = os.path.join(self._folder, "xorg.conf")
+        width, height = self.output_size
+        with open(conf, "w") as f:
+            f.write(DUMMY_XORG_CONF % {"virtual_width": self.width, "width": width, "height": height})
+        return ["Xorg", "-displayfd", str(display_fd), "-config", conf, "-nolisten", "tcp",
+                "-noreset", "-logfile", os.path.join(self._folder, "xorg.log")]
+
+    def start(self):
+        super().start()
+        try:
+            width, height = self.output_size
+            mode = "%dx%d" % (width, height)
+            env = dict(os.environ, DISPLAY=self.display_name)
+            for i in range(1, self.outputs):
+                for argv in (["xrandr", "--addmode", "DUMMY%d" % i, mode],
+                             ["xrandr", "--output", "DUMMY%d" % i, "--mode", mode,
+                              "--right-of", "DUMMY%d" % (i - 1)]):
+                    subprocess.run(argv, env=env, check=True, timeout=20, stdin=subprocess.DEVNULL,
+                                   capture_output=True)
+            wait_until(lambda: self.conn.screen().root.get_geometry().width == self.width,
+                       self.timeout, "the screen to span its %d outputs" % self.outputs)
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def stop(self):
+        super().stop()
+        if self._folder is not None:
+            shutil.rmtree(self._folder, ignore_errors=True)
+            self._folder = None
+
+
+def monitors(x):
+    """The monitors XRandR reports, as (x, y, width, height), the primary one first."""
+    found = x.root.xrandr_get_monitors().monitors
+    return [(m.x, m.y, m.width_in_pixels, m.height_in_pixels)
+            for m in sorted(found, key=lambda m: not m.primary)]
 
 
 class Program:

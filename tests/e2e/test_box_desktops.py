@@ -1,6 +1,6 @@
 """The message boxes on desktops off the happy path, as Win32's MessageBoxA gives them:
 a window manager that focuses on click, a viewer held off the CPU, a click on a box's
-disabled owner. The Linux build only.
+disabled owner, two monitors. The Linux build only.
 
     test_box_desktops.py --binary build/linux/hallway [--workdir DIR] [--artifacts DIR]
 
@@ -9,14 +9,17 @@ disabled owner. The Linux build only.
 | one_click | another window focused, then one click on No / OK (with openbox) | the box answers |
 | stalled_click | the viewer stopped, the box focused and clicked, the viewer let go (no window manager) | the box answers |
 | owner_click | the loader's box open, a click on the viewer, then Return | the box keeps the keyboard and answers OK |
+| monitors | two outputs (Xorg's dummy driver) or one split in two: the question, the loader's box with the viewer on the right | each box wholly on one monitor: the owner's, or the pointer's |
 
 Measured on this machine with the Linux build before the layer mended them: the first
 click after a focus change was lost every time with openbox, and every time after the
-stall; with openbox Return after a click on the owner went to the disabled viewer.
+stall; with openbox Return after a click on the owner went to the disabled viewer;
+both boxes were centred on the first output, and across the join of a split screen.
 """
 
 import os
 import signal
+import subprocess
 import sys
 import unittest
 
@@ -29,9 +32,13 @@ import test_box_rows as boxes
 import test_win32_rows as rows
 from driver import viewer as hd
 from driver.viewer import FIRST_TITLE
-from driver.xdriver import Program, wait_until
+from driver.xdriver import DummyXorg, Program, monitors, wait_until
 
 LOADER_CAPTION = rows.LOADER_CAPTION
+
+
+class DummyManaged(DummyXorg, rows.ManagedServer):
+    """Xorg's dummy driver with two outputs, its windows found inside openbox's frames."""
 
 
 class Run(rows.Run):
@@ -57,6 +64,10 @@ class Run(rows.Run):
             self.x.stop()
             raise
         return self
+
+
+def two_outputs(timeout):
+    return DummyManaged(1024, 768, outputs=2, timeout=timeout)
 
 
 def wm_name(wm):
@@ -94,6 +105,30 @@ class ActiveWindows:
     def wait_changed_to(self, win, since, timeout, what):
         """Waits for a change after `since` changes that leaves `win` active."""
         wait_until(lambda: self.active() == win.id and self.changes > since, timeout, what)
+
+
+def xrandr(x, *args):
+    subprocess.run(["xrandr"] + list(args), env=dict(os.environ, DISPLAY=x.display_name),
+                   check=True, timeout=20, stdin=subprocess.DEVNULL, capture_output=True)
+
+
+def split_screen(x):
+    """One 2048x768 output split into two monitors, as `xrandr --setmonitor` does."""
+    xrandr(x, "--setmonitor", "left", "1024/270x768/200+0+0", "screen")
+    xrandr(x, "--setmonitor", "right", "1024/270x768/200+1024+0", "none")
+
+
+def pointer_to(px, py):
+    return lambda x: x.move_pointer(px, py)
+
+
+def monitor_of(x, win):
+    """The monitor that holds the whole window, or None when it lies across two."""
+    g = x.geometry(win)
+    for mx, my, mw, mh in monitors(x):
+        if mx <= g.x and g.x + g.width <= mx + mw and my <= g.y and g.y + g.height <= my + mh:
+            return (mx, my, mw, mh)
+    return None
 
 
 def click_no(run, box, min_run=40):
@@ -191,6 +226,42 @@ class Rows(unittest.TestCase):
                     finally:
                         if active:
                             active.close()
+
+    def test_each_box_lies_on_one_monitor_its_owners_or_the_pointers(self):
+        cases = [
+            # (name, server, screen, setup, window manager)
+            ("outputs-pointer-right", two_outputs, None, pointer_to(1536, 384), False),
+            ("outputs-pointer-right-openbox", two_outputs, None, pointer_to(1536, 384), True),
+            ("split-screen", None, (2048, 768), split_screen, False),
+        ]
+        for name, server, screen, setup, wm in cases:
+            with self.subTest(question=name):
+                with Run("monitors-" + name, server=server, screen=screen or (1024, 768),
+                         setup=setup, wm=wm) as run:
+                    box = boxes.question(run)
+                    on = monitor_of(run.x, box)
+                    self.assertIsNotNone(on, "the question lies across two monitors: %r" % run.x.geometry(box))
+                    if server is not None:
+                        self.assertEqual(on[0], 1024, "the question is not on the pointer's monitor")
+        for wm in (False, True):
+            with self.subTest(loader=wm_name(wm)):
+                work = rows.work_dir_with_pictures(self)
+                with Run("monitors-loader-" + wm_name(wm), server=two_outputs, cwd=work, wm=wm,
+                         setup=pointer_to(512, 384)) as run:
+                    box = boxes.question(run)
+                    click_no(run, box)
+                    win = run.wait_viewer(FIRST_TITLE)
+                    win.configure(x=1024 + 192, y=144)  # as the user drags it to the right
+                    run.x.conn.sync()
+                    wait_until(lambda: run.x.geometry(win).x >= 1024, run.timeout,
+                               "the viewer on the right monitor")
+                    rows.damage(os.path.join(work, rows.LAMP_PICTURE))
+                    box = run.wait_box(LOADER_CAPTION)
+                    run._drawn(box)
+                    self.assertEqual(monitor_of(run.x, box), (1024, 0, 1024, 768),
+                                     "the loader's box is not on its owner's monitor: %r" % run.x.geometry(box))
+                    click_ok(run, box)
+                    boxes.answered_ok(run, win, box, "OK")
 
 
 if __name__ == "__main__":

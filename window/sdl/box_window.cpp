@@ -8,6 +8,7 @@
 
 #include "window/sdl/layer.h"
 #include "window/sdl/native_keys.h"
+#include "window/sdl/x11/desktop.h"
 
 namespace sdl_layer {
 
@@ -219,6 +220,37 @@ bool KeepFocusOnBox(const SDL_Event& event) {
     return true;
 }
 
+bool Inside(const SDL_Rect& rect, int x, int y) {
+    const SDL_Point point{x, y};
+    return SDL_PointInRect(&point, &rect);
+}
+
+// Win32 centres a box on its owner's monitor, and an unowned one on the monitor of the
+// pointer (the primary one where the pointer is on none), never across two.
+SDL_Point BoxPosition(const X11Desktop* desktop, SDL_Window* owner, SDL_Point size) {
+    if (!desktop || desktop->monitors.empty()) {
+        const int display = owner ? std::max(0, SDL_GetWindowDisplayIndex(owner)) : 0;
+        return SDL_Point{static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                         static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display))};
+    }
+    SDL_Point at = desktop->pointer;
+    bool known = desktop->pointerOnScreen;
+    if (owner) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(owner, &x, &y);
+        SDL_GetWindowSize(owner, &w, &h);
+        at = SDL_Point{x + w / 2, y + h / 2}, known = true;
+    }
+    SDL_Rect monitor = desktop->monitors.front();
+    for (const SDL_Rect& each : desktop->monitors)
+        if (known && Inside(each, at.x, at.y)) {
+            monitor = each;
+            break;
+        }
+    return SDL_Point{monitor.x + std::max(0, (monitor.w - size.x) / 2),
+                     monitor.y + std::max(0, (monitor.h - size.y) / 2)};
+}
+
 int ButtonAt(const BoxWindow& box, int x, int y) {
     const SDL_Point point{x, y};
     for (int i = 0; i < box.buttons.count; ++i)
@@ -266,6 +298,9 @@ bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT t
     box.icon = type & MB_ICONMASK;
     box.lines = WrapText(fonts.text, text);
     const SDL_Point size = Layout(box, fonts.text);
+    X11Desktop x11;
+    const bool onX11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 && ReadX11Desktop(x11);
+    const SDL_Point at = BoxPosition(onX11 ? &x11 : nullptr, owner, size);
     box.glWindow = SDL_GL_GetCurrentWindow();
     box.glContext = SDL_GL_GetCurrentContext();
     // NOTE: where SDL has a window surface of its own (X11, offscreen) it would first
@@ -277,8 +312,7 @@ bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT t
     // gives, which is the click that gives the focus under a window manager; Win32 presses
     // the button with the click that activates the box.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    box.sdl = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                               size.y, SDL_WINDOW_HIDDEN);
+    box.sdl = SDL_CreateWindow(caption, at.x, at.y, size.x, size.y, SDL_WINDOW_HIDDEN);
     if (!box.sdl) {
         error = SDL_GetError();
         return false;

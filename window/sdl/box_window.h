@@ -28,8 +28,9 @@ struct BoxWindow {
     SDL_GLContext glContext = nullptr;
 };
 
-// Lays the box out and shows it, focused, over its owner when it has one; false with
-// SDL's or the font's reason in `error` when it cannot be shown.
+// Lays the box out and shows it, focused, on its owner's monitor (over its owner) or
+// the pointer's; false with SDL's or the font's reason in `error` when it cannot be
+// shown.
 bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT type,
                    SDL_Window* owner, std::string& error);
 void CloseBoxWindow(BoxWindow& box);
