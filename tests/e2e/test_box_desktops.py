@@ -1,6 +1,7 @@
 """The message boxes on desktops off the happy path, as Win32's MessageBoxA gives them:
 a window manager that focuses on click, a viewer held off the CPU, a click on a box's
-disabled owner, two monitors. The Linux build only.
+disabled owner, two monitors, a desktop at twice the scale, and a system without the
+box's font. The Linux build only.
 
     test_box_desktops.py --binary build/linux/hallway [--workdir DIR] [--artifacts DIR]
 
@@ -10,11 +11,15 @@ disabled owner, two monitors. The Linux build only.
 | stalled_click | the viewer stopped, the box focused and clicked, the viewer let go (no window manager) | the box answers |
 | owner_click | the loader's box open, a click on the viewer, then Return | the box keeps the keyboard and answers OK |
 | monitors | two outputs (Xorg's dummy driver) or one split in two: the question, the loader's box with the viewer on the right | each box wholly on one monitor: the owner's, or the pointer's |
+| scale | Xft.dpi 192 against none (96) | the box and its text twice as large each way, the text unclipped |
+| fonts | DejaVu's folder, or every font folder, hidden from the viewer | the box shows (in the built-in font when none opens) and answers |
 
 Measured on this machine with the Linux build before the layer mended them: the first
 click after a focus change was lost every time with openbox, and every time after the
-stall; with openbox Return after a click on the owner went to the disabled viewer;
-both boxes were centred on the first output, and across the join of a split screen.
+stall; Return after a click on the owner went to the disabled viewer; both boxes were
+centred on the first output, and across the join of a split screen; at 192 dpi the
+box was 329x106 as at 96; with DejaVu's folder hidden no box showed and the run ended
+with exit code 0.
 """
 
 import os
@@ -31,8 +36,9 @@ from Xlib import display as xdisplay
 import test_box_rows as boxes
 import test_win32_rows as rows
 from driver import viewer as hd
-from driver.viewer import FIRST_TITLE
-from driver.xdriver import DummyXorg, Program, monitors, wait_until
+from driver.viewer import FIRST_TITLE, START_CAPTION
+from driver.wayland import WaylandRun
+from driver.xdriver import DriverError, DummyXorg, Program, monitors, wait_until
 
 LOADER_CAPTION = rows.LOADER_CAPTION
 
@@ -122,6 +128,13 @@ def pointer_to(px, py):
     return lambda x: x.move_pointer(px, py)
 
 
+def xft_dpi(dpi):
+    def setup(x):
+        subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % dpi, text=True, check=True,
+                       env=dict(os.environ, DISPLAY=x.display_name), timeout=20)
+    return setup
+
+
 def monitor_of(x, win):
     """The monitor that holds the whole window, or None when it lies across two."""
     g = x.geometry(win)
@@ -158,6 +171,23 @@ def tap_unfocused(run, key):
     """A key to wherever the keyboard focus is, without focusing anything first."""
     run.x.key_down(key)
     run.x.key_up(key)
+
+
+def text_ink(picture):
+    """(left, top, right, bottom) of the ink above the buttons."""
+    bands = picture.ink_bands()
+    above = picture.crop(0, 0, picture.width, bands[-1][0])
+    background = above.pixel(0, 0)
+    xs = [x for x in range(above.width) if any(above.pixel(x, y) != background for y in range(above.height))]
+    ys = [y for y in range(above.height) if any(above.pixel(x, y) != background for x in range(above.width))]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def hiding(folder):
+    """A command prefix that runs the program with `folder` hidden under an empty tmpfs,
+    in a mount namespace of its own (which ends with it)."""
+    return ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+            'mount -t tmpfs none "$0" && exec "$@"', folder]
 
 
 class Rows(unittest.TestCase):
@@ -262,6 +292,55 @@ class Rows(unittest.TestCase):
                                      "the loader's box is not on its owner's monitor: %r" % run.x.geometry(box))
                     click_ok(run, box)
                     boxes.answered_ok(run, win, box, "OK")
+
+    def test_the_box_follows_the_desktops_scale(self):
+        seen = {}
+        for dpi in (96, 192):
+            setup = xft_dpi(dpi) if dpi != 96 else None
+            with Run("scale-%d" % dpi, screen=(3840, 2160), setup=setup) as run:
+                box = boxes.question(run)
+                picture = run._drawn(box)
+                g = run.x.geometry(box)
+                seen[dpi] = (g.width, g.height, text_ink(picture), picture)
+                click_no(run, box, min_run=40 + 40 * dpi // 96)  # wider than the icon at any scale
+                self.assertEqual(boxes.question_answer(run), "no")
+        (w1, h1, ink1, pic1), (w2, h2, ink2, pic2) = seen[96], seen[192]
+        for what, small, large in (("width", w1, w2), ("height", h1, h2),
+                                   ("text width", ink1[2] - ink1[0], ink2[2] - ink2[0]),
+                                   ("text height", ink1[3] - ink1[1], ink2[3] - ink2[1])):
+            self.assertTrue(1.8 <= large / small <= 2.2, "%s %d at 96 dpi, %d at 192" % (what, small, large))
+        # Unclipped: the text keeps its margin on every side, and its one line.
+        left, top, right, _ = ink2
+        self.assertGreaterEqual(min(left, top, w2 - right), 16, "text at the box's edge: %r in %dx%d"
+                                % (ink2, w2, h2))
+        self.assertEqual(hd.box_text_lines(pic2), hd.box_text_lines(pic1))
+
+    def test_without_the_font_the_box_still_shows_and_answers(self):
+        def other_fonts(prefix):
+            found = subprocess.run(prefix + ["fc-list", ":scalable=true", "file"], capture_output=True,
+                                   text=True, timeout=60)
+            return bool(found.stdout.strip())
+        cases = [("dejavu-hidden", "/usr/share/fonts/truetype/dejavu"), ("all-hidden", "/usr/share/fonts")]
+        for name, folder in cases:
+            prefix = hiding(folder)
+            built_in = not other_fonts(prefix)
+            for desktop in (boxes.XVFB, boxes.WAYLAND):
+                with self.subTest(hidden=name, desktop=desktop):
+                    if desktop == boxes.XVFB:
+                        run = Run("fonts-" + name, prefix=prefix)
+                    else:
+                        run = WaylandRun(hd.Target.binary, native=True, env={"DISPLAY": ""},
+                                         prefix=prefix, cwd=hd.Target.cwd, artifacts=hd.Target.artifacts,
+                                         name="wayland-fonts-" + name, no_key="n", timeout=hd.wait_time(20))
+                    with run:
+                        box = boxes.question(run)
+                        if desktop == boxes.XVFB:
+                            click_no(run, box)
+                        else:
+                            run.x.tap("n", box)
+                        self.assertEqual(boxes.question_answer(run), "no")
+                        said = "No font for the message boxes" in run.program.stderr()
+                        self.assertEqual(said, built_in, run.program.stderr())
 
 
 if __name__ == "__main__":

@@ -1,11 +1,16 @@
 // The box's window: its layout, its drawing on the window's surface, and its events.
 #include "window/sdl/box_window.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <SDL_ttf.h>
 
+#include "window/sdl/builtin_font.h"
 #include "window/sdl/layer.h"
 #include "window/sdl/native_keys.h"
 #include "window/sdl/x11/desktop.h"
@@ -16,9 +21,9 @@ void (*boxShown)(const BoxWindow& box) = nullptr;
 
 namespace {
 
-// NOTE: the font comes from Debian's fonts-dejavu-core, which the package depends on.
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The sizes at 96 dpi, the desktop's scale 1; a box is laid out at its desktop's.
 constexpr int kFontSize = 12;  // the pixel height of Win32's message font at 96 dpi
+constexpr int kIconFontSize = 22;
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 88;
@@ -34,56 +39,139 @@ constexpr SDL_Color kButtonPushed{204, 228, 247, 255};
 constexpr SDL_Color kButtonEdge{173, 173, 173, 255};
 constexpr SDL_Color kFocusEdge{0, 120, 215, 255};
 
-struct Fonts {
-    TTF_Font* text = nullptr;
-    TTF_Font* icon = nullptr;
+constexpr const char* kPreferredFont = "DejaVu Sans";
+
+// What text is drawn with: a TrueType font, or else the built-in bitmap font with
+// `pixel` screen pixels to its own.
+struct Face {
+    TTF_Font* ttf = nullptr;
+    int pixel = 1;
 };
 
-// Opened once and kept for the run: a box can open at any time.
-bool LoadFonts(Fonts& fonts, std::string& error) {
-    if (fonts.text) return true;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = TTF_GetError();
-        return false;
-    }
-    fonts.text = TTF_OpenFont(kFontPath, kFontSize);
-    fonts.icon = fonts.text ? TTF_OpenFont(kFontPath, 22) : nullptr;
-    if (!fonts.icon) {
-        error = TTF_GetError();
-        if (fonts.text) TTF_CloseFont(fonts.text);
-        fonts.text = nullptr;
-        return false;
-    }
-    TTF_SetFontStyle(fonts.icon, TTF_STYLE_BOLD);
-    return true;
-}
+struct Fonts {
+    bool searched = false;
+    std::string file;  // the font fontconfig found that opens; empty for none
+    int scale = 0;     // the scale in hundredths the faces were opened for
+    Face text, icon;
+};
 
 Fonts& TheFonts() {
     static Fonts fonts;
     return fonts;
 }
 
-int TextWidth(TTF_Font* font, const std::string& text) {
+int Scaled(int size, double scale) { return static_cast<int>(std::lround(size * scale)); }
+
+// The file of the first sans face fontconfig offers that opens, DejaVu Sans first:
+// fontconfig knows where each distribution keeps its fonts.
+std::string FindFontFile(std::string& why) {
+    if (!FcInit()) {
+        why = "fontconfig could not start";
+        return "";
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kPreferredFont));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    std::string found;
+    why = "fontconfig knows no font";
+    for (int i = 0; set && i < set->nfont && found.empty(); ++i) {
+        FcChar8* file = nullptr;
+        FcBool scalable = FcFalse;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        if (FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch &&
+            !scalable)
+            continue;
+        const char* path = reinterpret_cast<const char*>(file);
+        if (TTF_Font* font = TTF_OpenFont(path, kFontSize)) {
+            TTF_CloseFont(font);
+            found = path;
+        } else {
+            why = TTF_GetError();
+        }
+    }
+    if (set) FcFontSetDestroy(set);
+    return found;
+}
+
+void CloseFaces(Fonts& fonts) {
+    for (Face* face : {&fonts.text, &fonts.icon}) {
+        if (face->ttf) TTF_CloseFont(face->ttf);
+        *face = Face{};
+    }
+}
+
+// The faces for a box at `scale`; the font is looked for once in a run, and where none
+// opens the boxes are drawn with the built-in one, which needs no file.
+void LoadFonts(Fonts& fonts, double scale) {
+    const int hundredths = Scaled(100, scale);
+    if (fonts.searched && fonts.scale == hundredths) return;
+    if (!fonts.searched) {
+        fonts.searched = true;
+        std::string why;
+        if (!TTF_WasInit() && TTF_Init() != 0)
+            why = TTF_GetError();
+        else
+            fonts.file = FindFontFile(why);
+        if (fonts.file.empty())
+            std::fprintf(stderr,
+                         "No font for the message boxes: neither %s nor another sans face "
+                         "could be opened (%s); they are drawn with a built-in font.\n",
+                         kPreferredFont, why.c_str());
+    }
+    CloseFaces(fonts);
+    fonts.scale = hundredths;
+    if (!fonts.file.empty()) {
+        fonts.text.ttf = TTF_OpenFont(fonts.file.c_str(), Scaled(kFontSize, scale));
+        fonts.icon.ttf = TTF_OpenFont(fonts.file.c_str(), Scaled(kIconFontSize, scale));
+        if (fonts.icon.ttf) TTF_SetFontStyle(fonts.icon.ttf, TTF_STYLE_BOLD);
+    }
+    if (!fonts.text.ttf || !fonts.icon.ttf) {  // a file that opened once and no longer does
+        CloseFaces(fonts);
+        fonts.text.pixel = std::max(1, Scaled(1, scale));
+        fonts.icon.pixel = 2 * fonts.text.pixel;
+    }
+}
+
+int TextWidth(const Face& face, const std::string& text) {
+    if (text.empty()) return 0;
+    if (!face.ttf) return static_cast<int>(text.size()) * kBuiltinAdvance * face.pixel;
     int width = 0, height = 0;
-    if (text.empty() || TTF_SizeText(font, text.c_str(), &width, &height) != 0) return 0;
+    if (TTF_SizeText(face.ttf, text.c_str(), &width, &height) != 0) return 0;
     return width;
 }
 
-int LineStep(TTF_Font* font) { return TTF_FontLineSkip(font) + kLeading; }
+int TextHeight(const Face& face) {
+    return face.ttf ? TTF_FontHeight(face.ttf) : kBuiltinRows * face.pixel;
+}
+
+int LineStep(const Face& face, double scale) {
+    const int skip = face.ttf ? TTF_FontLineSkip(face.ttf) : (kBuiltinRows + 2) * face.pixel;
+    return skip + Scaled(kLeading, scale);
+}
 
 // The text's lines: its own line breaks, and a break at the last space that keeps a
 // line within kMaxTextWidth, as Win32 wraps a box's text.
-std::vector<std::string> WrapText(TTF_Font* font, const char* text) {
+std::vector<std::string> WrapText(const Face& font, const char* text, double scale) {
+    const int maxWidth = Scaled(kMaxTextWidth, scale);
     std::vector<std::string> lines;
     const char* start = text;
     for (;;) {
         const char* end = std::strchr(start, '\n');
         std::string paragraph = end ? std::string(start, end) : std::string(start);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-        while (TextWidth(font, paragraph) > kMaxTextWidth) {
+        while (TextWidth(font, paragraph) > maxWidth) {
             size_t cut = paragraph.rfind(' ');
             while (cut != std::string::npos && cut > 0 &&
-                   TextWidth(font, paragraph.substr(0, cut)) > kMaxTextWidth)
+                   TextWidth(font, paragraph.substr(0, cut)) > maxWidth)
                 cut = paragraph.rfind(' ', cut - 1);
             if (cut == std::string::npos || cut == 0) break;  // one word too long: as it is
             lines.push_back(paragraph.substr(0, cut));
@@ -96,50 +184,72 @@ std::vector<std::string> WrapText(TTF_Font* font, const char* text) {
     return lines;
 }
 
-// Places the icon, the text and the buttons; gives the window's size.
-SDL_Point Layout(BoxWindow& box, TTF_Font* font) {
+// Places the icon, the text and the buttons at the box's scale; gives the window's size.
+SDL_Point Layout(BoxWindow& box, const Face& font) {
+    const double scale = box.scale;
+    const int margin = Scaled(kMargin, scale), iconSize = Scaled(kIconSize, scale);
+    const int buttonWidth = Scaled(kButtonWidth, scale), gap = Scaled(kButtonGap, scale);
+    const int buttonHeight = Scaled(kButtonHeight, scale);
     int textWidth = 0;
     for (const std::string& line : box.lines)
         textWidth = std::max(textWidth, TextWidth(font, line));
-    const int textHeight = LineStep(font) * static_cast<int>(box.lines.size()) - kLeading;
-    const int textLeft = kMargin + (box.icon ? kIconSize + kMargin : 0);
+    const int textHeight =
+        LineStep(font, scale) * static_cast<int>(box.lines.size()) - Scaled(kLeading, scale);
+    const int textLeft = margin + (box.icon ? iconSize + margin : 0);
     const int top =
-        box.icon && textHeight < kIconSize ? kMargin + (kIconSize - textHeight) / 2 : kMargin;
+        box.icon && textHeight < iconSize ? margin + (iconSize - textHeight) / 2 : margin;
     box.textArea = SDL_Rect{textLeft, top, textWidth, textHeight};
-    const int contentBottom = std::max(top + textHeight, box.icon ? kMargin + kIconSize : 0);
-    const int rowWidth = box.buttons.count * kButtonWidth + (box.buttons.count - 1) * kButtonGap;
-    const int width = std::max({textLeft + textWidth + kMargin, rowWidth + 2 * kMargin, 180});
-    const int rowTop = contentBottom + 2 * kMargin;
+    const int contentBottom = std::max(top + textHeight, box.icon ? margin + iconSize : 0);
+    const int rowWidth = box.buttons.count * buttonWidth + (box.buttons.count - 1) * gap;
+    const int width =
+        std::max({textLeft + textWidth + margin, rowWidth + 2 * margin, Scaled(180, scale)});
+    const int rowTop = contentBottom + 2 * margin;
     // The buttons sit centred in a row of their own, the first on the left.
     int x = (width - rowWidth) / 2;
-    for (int i = 0; i < box.buttons.count; ++i, x += kButtonWidth + kButtonGap)
-        box.buttonRects[i] = SDL_Rect{x, rowTop, kButtonWidth, kButtonHeight};
-    return SDL_Point{width, rowTop + kButtonHeight + kMargin};
+    for (int i = 0; i < box.buttons.count; ++i, x += buttonWidth + gap)
+        box.buttonRects[i] = SDL_Rect{x, rowTop, buttonWidth, buttonHeight};
+    return SDL_Point{width, rowTop + buttonHeight + margin};
 }
 
 void Fill(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color colour) {
     SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b));
 }
 
-void Blit(SDL_Surface* surface, TTF_Font* font, const char* text, SDL_Color colour, int x, int y) {
+void BlitBuiltin(SDL_Surface* surface, int pixel, const char* text, SDL_Color colour, int x,
+                 int y) {
+    for (; *text; ++text, x += kBuiltinAdvance * pixel) {
+        int row = 0, column = 0;
+        for (const char* cell = BuiltinGlyph(*text); *cell; ++cell) {
+            if (*cell == '|') {
+                ++row, column = 0;
+                continue;
+            }
+            if (*cell == '#')
+                Fill(surface, SDL_Rect{x + column * pixel, y + row * pixel, pixel, pixel}, colour);
+            ++column;
+        }
+    }
+}
+
+void Blit(SDL_Surface* surface, const Face& font, const char* text, SDL_Color colour, int x,
+          int y) {
     if (!*text) return;
-    if (SDL_Surface* ink = TTF_RenderText_Blended(font, text, colour)) {
+    if (!font.ttf) return BlitBuiltin(surface, font.pixel, text, colour, x, y);
+    if (SDL_Surface* ink = TTF_RenderText_Blended(font.ttf, text, colour)) {
         SDL_Rect at{x, y, 0, 0};
         SDL_BlitSurface(ink, nullptr, surface, &at);
         SDL_FreeSurface(ink);
     }
 }
 
-void BlitCentred(SDL_Surface* surface, TTF_Font* font, const char* text, SDL_Color colour,
+void BlitCentred(SDL_Surface* surface, const Face& font, const char* text, SDL_Color colour,
                  const SDL_Rect& rect) {
-    int width = 0, height = 0;
-    TTF_SizeText(font, text, &width, &height);
-    Blit(surface, font, text, colour, rect.x + (rect.w - width) / 2,
-         rect.y + (rect.h - height) / 2);
+    Blit(surface, font, text, colour, rect.x + (rect.w - TextWidth(font, text)) / 2,
+         rect.y + (rect.h - TextHeight(font)) / 2);
 }
 
 // The style's icon: a round badge with its sign, in the colours Win32's icons use.
-void DrawIcon(SDL_Surface* surface, const BoxWindow& box, TTF_Font* font) {
+void DrawIcon(SDL_Surface* surface, const BoxWindow& box, const Face& font) {
     const char* sign = "i";
     SDL_Color badge{0, 103, 192, 255}, ink{255, 255, 255, 255};
     switch (box.icon) {
@@ -148,19 +258,20 @@ void DrawIcon(SDL_Surface* surface, const BoxWindow& box, TTF_Font* font) {
         case MB_ICONQUESTION: sign = "?"; break;
         default: break;
     }
-    const int radius = kIconSize / 2;
+    const int margin = Scaled(kMargin, box.scale), size = Scaled(kIconSize, box.scale);
+    const int radius = size / 2;
     for (int dy = -radius; dy < radius; ++dy) {
         int half = 0;
         while ((half + 1) * (half + 1) + (dy + 0.5) * (dy + 0.5) <= radius * radius) ++half;
-        Fill(surface, SDL_Rect{kMargin + radius - half, kMargin + radius + dy, 2 * half, 1}, badge);
+        Fill(surface, SDL_Rect{margin + radius - half, margin + radius + dy, 2 * half, 1}, badge);
     }
-    BlitCentred(surface, font, sign, ink, SDL_Rect{kMargin, kMargin, kIconSize, kIconSize});
+    BlitCentred(surface, font, sign, ink, SDL_Rect{margin, margin, size, size});
 }
 
-void DrawButton(SDL_Surface* surface, const BoxWindow& box, int i, TTF_Font* font) {
+void DrawButton(SDL_Surface* surface, const BoxWindow& box, int i, const Face& font) {
     const SDL_Rect& rect = box.buttonRects[i];
     const bool focused = box.state.focus == i;
-    const int edge = focused ? 2 : 1;
+    const int edge = std::max(1, Scaled(focused ? 2 : 1, box.scale));
     Fill(surface, rect, focused ? kFocusEdge : kButtonEdge);
     Fill(surface, SDL_Rect{rect.x + edge, rect.y + edge, rect.w - 2 * edge, rect.h - 2 * edge},
          box.state.pushed == i ? kButtonPushed : kButtonFace);
@@ -186,7 +297,7 @@ void Draw(const BoxWindow& box) {
     int y = box.textArea.y;
     for (const std::string& line : box.lines) {
         Blit(surface, fonts.text, line.c_str(), kInk, box.textArea.x, y);
-        y += LineStep(fonts.text);
+        y += LineStep(fonts.text, box.scale);
     }
     for (int i = 0; i < box.buttons.count; ++i) DrawButton(surface, box, i, fonts.text);
     SDL_UpdateWindowSurface(box.sdl);
@@ -218,6 +329,13 @@ bool KeepFocusOnBox(const SDL_Event& event) {
     SDL_RaiseWindow(box->sdl);
     SDL_SetWindowInputFocus(box->sdl);
     return true;
+}
+
+// The desktop's scale, 96 dpi being 1: Xft.dpi on X11. A Wayland compositor scales a
+// window to its output itself (SDL asks for no buffer of the output's scale).
+double DesktopScale(const X11Desktop* desktop) {
+    if (!desktop || desktop->dpi <= 0) return 1.0;
+    return std::clamp(desktop->dpi / 96.0, 1.0, 8.0);
 }
 
 bool Inside(const SDL_Rect& rect, int x, int y) {
@@ -291,16 +409,18 @@ Uint32 EventWindowId(const SDL_Event& event) {
 
 bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT type,
                    SDL_Window* owner, std::string& error) {
-    Fonts& fonts = TheFonts();
-    if (!LoadFonts(fonts, error)) return false;
-    box.owner = owner;
-    box.buttons = win32_core::BoxButtonsOf(type);
-    box.icon = type & MB_ICONMASK;
-    box.lines = WrapText(fonts.text, text);
-    const SDL_Point size = Layout(box, fonts.text);
     X11Desktop x11;
     const bool onX11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 && ReadX11Desktop(x11);
-    const SDL_Point at = BoxPosition(onX11 ? &x11 : nullptr, owner, size);
+    const X11Desktop* desktop = onX11 ? &x11 : nullptr;
+    box.owner = owner;
+    box.scale = DesktopScale(desktop);
+    Fonts& fonts = TheFonts();
+    LoadFonts(fonts, box.scale);
+    box.buttons = win32_core::BoxButtonsOf(type);
+    box.icon = type & MB_ICONMASK;
+    box.lines = WrapText(fonts.text, text, box.scale);
+    const SDL_Point size = Layout(box, fonts.text);
+    const SDL_Point at = BoxPosition(desktop, owner, size);
     box.glWindow = SDL_GL_GetCurrentWindow();
     box.glContext = SDL_GL_GetCurrentContext();
     // NOTE: where SDL has a window surface of its own (X11, offscreen) it would first

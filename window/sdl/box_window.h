@@ -16,6 +16,7 @@ struct BoxWindow {
     SDL_Window* sdl = nullptr;
     Uint32 sdlId = 0;
     SDL_Window* owner = nullptr;  // disabled while the box is open
+    double scale = 1.0;           // the desktop's, 96 dpi being 1
     win32_core::BoxButtons buttons;
     win32_core::BoxState state;
     UINT icon = 0;  // the style's MB_ICON* bits
@@ -28,9 +29,9 @@ struct BoxWindow {
     SDL_GLContext glContext = nullptr;
 };
 
-// Lays the box out and shows it, focused, on its owner's monitor (over its owner) or
-// the pointer's; false with SDL's or the font's reason in `error` when it cannot be
-// shown.
+// Lays the box out at the desktop's scale and shows it, focused, on its owner's monitor
+// (over its owner) or the pointer's; false with SDL's reason in `error` when it cannot
+// be shown. Without a font file it is drawn with the built-in font.
 bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT type,
                    SDL_Window* owner, std::string& error);
 void CloseBoxWindow(BoxWindow& box);

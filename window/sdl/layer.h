@@ -20,14 +20,18 @@
 //   keys.cpp         SDL's keys as scan codes, virtual-key codes and key messages
 //   boxes.cpp        MessageBoxA (MB_OK and MB_YESNO, in the core's modal loop; on
 //                    standard error when no box can be shown)
-//   box_window.cpp   the box as a window of the layer's own, drawn with SDL2_ttf and
-//                    DejaVu Sans (fonts-dejavu-core), and its keys, clicks and close
+//   box_window.cpp   the box as a window of the layer's own at the desktop's scale, on
+//                    its owner's or the pointer's monitor, drawn with SDL2_ttf in the
+//                    sans face fontconfig finds (DejaVu Sans first), and its keys,
+//                    clicks, close and its owner's focus
+//   builtin_font.cpp the bitmap font of the boxes where no font file opens
 //   rules.cpp        window frames and flags, pixel bits, the display-mode verdict
 //   state.cpp        the layer's state and its reset, SDL's start on first need, SDL's
 //                    cursor
 //   main.cpp         main, which starts the display guard and calls WinMain
 // and in x11/, what speaks to the X server itself (Xlib, XRandR, the screen-saver
 // extension) where SDL alone falls short:
+//   desktop.cpp        the desktop's scale (Xft.dpi) and XRandR's monitors, for the boxes
 //   display_check.cpp  whether the display DISPLAY names can be reached, asked before
 //                      SDL tries; the first box that cannot be shown says why not
 //   display_guard.cpp  a guard process that gives the screen its own mode back however

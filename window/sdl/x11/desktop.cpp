@@ -1,11 +1,30 @@
-// The desktop's monitors, read on a connection of their own: SDL's may not exist yet.
+// The desktop's scale and monitors, read on a connection of their own: SDL's may not
+// exist yet, and its copy of the resources is the one of its start.
 #include "window/sdl/x11/desktop.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace sdl_layer {
 namespace {
+
+// The value of "Xft.dpi:" in the resources the desktop put on the root window (what
+// X11 desktops set for their scale, as `xrdb` does).
+int XftDpi(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    for (const char* line = resources; line && *line;) {
+        const char* end = std::strchr(line, '\n');
+        if (std::strncmp(line, "Xft.dpi:", 8) == 0) {
+            const double dpi = std::strtod(line + 8, nullptr);
+            return dpi > 0 && dpi < 10000 ? static_cast<int>(dpi + 0.5) : 0;
+        }
+        line = end ? end + 1 : nullptr;
+    }
+    return 0;
+}
 
 // NOTE: SDL 2.26 counts XRandR's outputs, not its monitors: a screen split with
 // `xrandr --setmonitor` is one display to SDL, and a box centred on it straddles the join.
@@ -28,6 +47,7 @@ bool ReadX11Desktop(X11Desktop& desktop) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     const Window root = DefaultRootWindow(display);
+    desktop.dpi = XftDpi(display);
     int event = 0, error = 0;
     if (XRRQueryExtension(display, &event, &error)) ReadMonitors(display, root, desktop.monitors);
     Window rootBack = 0, child = 0;

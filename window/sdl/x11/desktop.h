@@ -1,5 +1,5 @@
-// What an X desktop says of itself that SDL does not pass on: its monitors. Kept apart so that only
-// the x11/ files see Xlib's declarations.
+// What an X desktop says of itself that SDL does not pass on: its scale and its
+// monitors. Kept apart so that only the x11/ files see Xlib's declarations.
 #pragma once
 
 #include <SDL.h>
@@ -9,6 +9,7 @@
 namespace sdl_layer {
 
 struct X11Desktop {
+    int dpi = 0;                     // Xft.dpi from the server's resources; 0 where unset
     std::vector<SDL_Rect> monitors;  // XRandR's monitors, the primary one first
     SDL_Point pointer{};
     bool pointerOnScreen = false;
