@@ -13,6 +13,7 @@
 #include "window/sdl/builtin_font.h"
 #include "window/sdl/layer.h"
 #include "window/sdl/native_keys.h"
+#include "window/sdl/wayland/connection.h"
 #include "window/sdl/x11/desktop.h"
 
 namespace sdl_layer {
@@ -442,8 +443,21 @@ bool OpenBoxWindow(BoxWindow& box, const char* caption, const char* text, UINT t
     StartNativeKeys(box.sdl);
     if (owner) SDL_SetWindowModalFor(box.sdl, owner);  // kept above its owner
     State().boxes.push_back(&box);
+    if (!WaylandCanDraw(box.sdl)) {
+        error = "too few file descriptors left to draw it";
+        CloseBoxWindow(box);
+        return false;
+    }
     SDL_ShowWindow(box.sdl);
     Draw(box);
+    // NOTE: at the descriptor limit libwayland cannot pass the box's buffer to the
+    // compositor and breaks the connection, after which nothing is shown and no answer
+    // can come: the box was not shown.
+    if (const int broken = WaylandConnectionError(box.sdl)) {
+        error = std::string("the Wayland compositor's connection broke: ") + std::strerror(broken);
+        CloseBoxWindow(box);
+        return false;
+    }
     SDL_RaiseWindow(box.sdl);
     SDL_SetWindowInputFocus(box.sdl);  // without a window manager nobody else gives it
     if (boxShown) boxShown(box);
