@@ -12,8 +12,8 @@ build under Wine.
 | no_fork_for_the_guard | started as a user at its process limit (prlimit --nproc); Yes, SIGKILL in fullscreen | standard error said before the switch that a kill leaves the mode |
 | relative_xauthority | Xvfb with a cookie, XAUTHORITY naming it relative to the working folder; Yes, SIGKILL | the screen's own mode is back |
 | guard_stopped | No, the guard stopped (SIGSTOP), F1 | fullscreen all the same, standard error says the guard did not answer; Escape gives the mode back |
-| six_descriptors | prlimit --nofile=6: the boxes cannot open their font | the screen never leaves its mode; standard error says the question could not be shown; exit code 0 |
-| six_descriptors_on_weston | the same on weston, through XWayland and natively | standard error says the question could not be shown |
+| six_descriptors | prlimit --nofile=6: no font file opens; No, then OK on every box | the boxes show in the built-in font; the screen never leaves its mode; standard error says the font is missing; exit code 0 |
+| six_descriptors_on_weston | the same on weston, through XWayland and natively | through XWayland the question shows in the built-in font; natively standard error says it could not be shown |
 | escape_on_the_question | Wine: Escape on the start-up question, which Wine answers with Cancel | a window; the screen keeps its mode |
 
 Every mode row runs on a 1024x768 screen given a 640x480 mode, so that a switch and its
@@ -166,36 +166,45 @@ class MachineLimits(unittest.TestCase):
 
     @linux_only
     def test_six_descriptors_keep_the_screen_in_its_mode_and_say_why(self):
-        # With six descriptors the boxes cannot open their font and the window gets no
-        # pixel format: the question fails, then the window; neither takes the screen.
+        # With six descriptors no font file opens, so the boxes come in the built-in font
+        # (without their captions, which SDL cannot set then), and the window gets no
+        # pixel format. No to the question, OK to each box after it: nothing takes the
+        # screen.
         with Run("six-descriptors", prefix=["prlimit", "--nofile=6", "--"]) as run:
             seen = []
+            answered = []
 
             def ended():
                 seen.append(crtc_modes(run.x))
+                for showing in run.x.showings():
+                    if showing.serial not in answered:
+                        answered.append(showing.serial)
+                        run.x.tap("n" if len(answered) == 1 else "Return", showing.window)
                 return run.program.returncode is not None
             wait_until(ended, run.timeout, "the viewer to end", events=run.x)
             self.assertEqual(run.wait_exit(), 0)
             self.assertEqual({tuple(m) for m in seen}, {tuple(OWN_MODE)}, "the modes seen")
-            lines = run.program.stderr().splitlines()
-            self.assertIn("hallway: the start-up question could not be shown; starting in a window",
-                          lines)
+            self.assertIn("No font for the message boxes", run.program.stderr())
             self.assertNotIn(TOGGLED_TITLE, [t for _, t in run.x.windows()])
 
     @linux_only
     def test_six_descriptors_on_weston_say_why_there_is_no_question(self):
         # NOTE: natively the compositor's connection breaks as well (libwayland: "dup
         # failed: Too many open files"), and the viewer is left without a window; only
-        # the start-up question's line is this row's.
+        # the start-up question's line is this row's. Through XWayland the question
+        # shows, in the built-in font.
         from driver.wayland import WaylandRun
-        for client, native in (("xwayland", False), ("native", True)):
+        question = "hallway: the start-up question could not be shown; starting in a window"
+        for client, native, line in (("xwayland", False, "No font for the message boxes: "),
+                                     ("native", True, question)):
             with self.subTest(client=client), WaylandRun(
                     Target.binary, native=native, cwd=Target.cwd, artifacts=Target.artifacts,
                     name="six-descriptors-" + client, timeout=hd.wait_time(30),
                     prefix=["prlimit", "--nofile=6", "--"]) as run:
-                line = "hallway: the start-up question could not be shown; starting in a window"
-                wait_until(lambda: line in run.program.stderr().splitlines(), run.timeout,
-                           "the line that says why", events=run.x)
+                wait_until(lambda: any(said.startswith(line) for said in run.program.stderr().splitlines()),
+                           run.timeout, "the line that says why", events=run.x)
+                if not native:
+                    wait_until(lambda: run.x.showings(), run.timeout, "the question", events=run.x)
                 self.assertNotIn(TOGGLED_TITLE, run.x.titles())
 
     def test_escape_on_the_question_leaves_the_screen_in_its_mode(self):
