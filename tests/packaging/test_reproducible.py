@@ -5,8 +5,8 @@ as two machines would make them, give byte-identical packages and exe.
         --work DIR [unittest options]
 
 Each build clones the commit checked out (uncommitted changes are not in it) and makes
-the CPack .deb and tarball, the source tarball, and with scripts/build-windows the exe
-and the zip. The first builds in DIR/first on the disk with umask 022, 4 jobs, UTC and
+the CPack .deb and tarball, package_source's tarball of the worktree, the source
+tarball, and with scripts/build-windows the exe and the zip. The first builds in DIR/first on the disk with umask 022, 4 jobs, UTC and
 C.UTF-8; the second in a folder of another name and length on a tmpfs (another file
 system: other folder sizes, another order of listing), with umask 002, 2 jobs, another
 time zone and locale, and its clock 3 days ahead (faketime). Needs root (the tmpfs is
@@ -31,16 +31,18 @@ git clone -q --shared "$SOURCE" "$HERE/src"
 cd "$HERE/src"
 cmake -S . -B build/linux -G Ninja -DHALLWAY_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/linux >/dev/null
-cmake --build build/linux --target package source_tarball >/dev/null
+cmake --build build/linux --target package package_source source_tarball >/dev/null
 scripts/build-windows >/dev/null
 mkdir -p "$OUT"
 cp build/linux/hallway_*.deb build/linux/hallway-*-Linux.tar.gz build/linux/hallway-"$VERSION".tar.gz \
+  build/linux/hallway-"$VERSION"-worktree.tar.gz \
   build/win32/hallway.exe build/win32/hallway-*-win32.zip "$OUT"/
 '''
 # The second build's own file system, mounted where it builds.
 ON_TMPFS = r'''mount -t tmpfs -o size=4g none "$HERE" && exec "$@"'''
 
 ARTEFACTS = ["hallway_%(v)s-1_amd64.deb", "hallway-%(v)s-Linux.tar.gz", "hallway-%(v)s.tar.gz",
+             "hallway-%(v)s-worktree.tar.gz",
              "hallway.exe", "hallway-%(v)s-win32.zip"]
 
 
