@@ -1,15 +1,15 @@
 // The page's first frame and keys in Firefox, driven over WebDriver BiDi with
 // puppeteer-core (test_firefox.py runs it on an Xvfb of its own, where Firefox has
 // WebGL; headless it has none). Answers No to the start-up question, waits for the
-// window's frames, walks with Up, switches to night with N and quits with Escape,
+// window's frames, chooses PICTURE and reads the page's line on it, walks with Up, switches to night with N and quits with Escape,
 // leaving the canvas as first.png, walked.png and night.png in the output folder;
 // prints what it saw as one line of JSON. Every wait is for something the page shows.
 //
-//   node tests/web/firefox_rows.mjs URL OUTPUT-FOLDER [FIREFOX]
+//   node tests/web/firefox_rows.mjs URL OUTPUT-FOLDER [PICTURE [FIREFOX]]
 import puppeteer from "puppeteer-core";
 import path from "node:path";
 
-const [url, output, firefox = "/usr/bin/firefox-esr"] = process.argv.slice(2);
+const [url, output, picture, firefox = "/usr/bin/firefox-esr"] = process.argv.slice(2);
 const seen = {};
 const browser = await puppeteer.launch({
   browser: "firefox", executablePath: firefox, headless: false,
@@ -48,6 +48,13 @@ try {
   seen.webgl = await page.evaluate(() => document.getElementById("graphics").textContent);
   await moreFrames(3);
   await shot("first.png");
+  // A picture of gigabytes in a small file, refused from its header before any decode.
+  if (picture) {
+    await (await page.$("#picture-file")).uploadFile(picture);
+    await until(() => { const n = document.getElementById("notice"); return !n.hidden && n.textContent; });
+    seen.refusal = await page.evaluate(() => document.getElementById("notice").textContent);
+    await page.click(canvas);  // the visitor's click back on the window
+  }
   await hold("ArrowUp", 5);
   await shot("walked.png");
   await hold("n", 2);

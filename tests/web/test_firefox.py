@@ -1,8 +1,8 @@
 """The page on a second engine: Debian's Firefox ESR on an Xvfb of its own (headless it
 has no WebGL), driven over WebDriver BiDi by firefox_rows.mjs with puppeteer-core from
 npm (scripts/install-web-tools; it brings no browser). The start-up question, the
-first frame of the hallway, Up walking, N bringing the night and Escape ending the
-program with exit code 0."""
+first frame of the hallway, a 20000 x 20000 PNG refused from its header, Up walking, N
+bringing the night and Escape ending the program with exit code 0."""
 
 import argparse
 import json
@@ -15,6 +15,7 @@ import unittest
 from driver.browser import PageServer, png_to_image
 from driver.viewer import FIRST_TITLE, hallway_problems, differs
 from driver.xdriver import XServer, end_with_driver
+from test_pictures import png
 
 PAGE = None
 ROWS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "firefox_rows.mjs")
@@ -25,7 +26,10 @@ class Firefox(unittest.TestCase):
         with tempfile.TemporaryDirectory() as out, XServer() as x, PageServer(PAGE) as server:
             env = dict(os.environ, DISPLAY=x.display_name, MOZ_CRASHREPORTER_DISABLE="1")
             env.pop("WAYLAND_DISPLAY", None)
-            run = subprocess.run(["node", ROWS, server.url("index.html"), out], env=env,
+            huge = os.path.join(out, "huge.png")
+            with open(huge, "wb") as f:
+                f.write(png(20000, 20000))
+            run = subprocess.run(["node", ROWS, server.url("index.html"), out, huge], env=env,
                                  capture_output=True, text=True, timeout=240,
                                  preexec_fn=end_with_driver(9))
             self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
@@ -42,6 +46,8 @@ class Firefox(unittest.TestCase):
         self.assertEqual(hallway_problems(pictures["first"]), [], seen["logged"])
         self.assertTrue(differs(pictures["walked"], pictures["first"]), "Up did not walk")
         self.assertTrue(differs(pictures["night"], pictures["walked"]), "N did not bring the night")
+        self.assertIn("huge.png is not put on a wall: it is too large (20000 x 20000 pixels)",
+                      seen["refusal"])
         self.assertEqual(seen["exitCode"], 0)
         self.assertIn("ended", seen["ended"])
 
