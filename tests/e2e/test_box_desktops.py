@@ -12,7 +12,7 @@ box's font. The Linux build only.
 | owner_click | the loader's box open, a click on the viewer, then Return | the box keeps the keyboard and answers OK |
 | monitors | two outputs (Xorg's dummy driver) or one split in two: the question, the loader's box with the viewer on the right | each box wholly on one monitor: the owner's, or the pointer's |
 | scale | Xft.dpi 192 against none (96) | the box and its text twice as large each way, the text unclipped |
-| fonts | DejaVu's folder, or every font folder, hidden from the viewer | the box shows (in the built-in font when none opens) and answers |
+| fonts | DejaVu's folder, or every font folder, hidden from the viewer; on Xvfb, and on weston natively and through XWayland | the box shows (in the built-in font when none opens) and answers |
 
 Measured on this machine with the Linux build before the layer mended them: the first
 click after a focus change was lost every time with openbox, and every time after the
@@ -324,14 +324,16 @@ class Rows(unittest.TestCase):
         for name, folder in cases:
             prefix = hiding(folder)
             built_in = not other_fonts(prefix)
-            for desktop in (boxes.XVFB, boxes.WAYLAND):
+            for desktop in (boxes.XVFB, boxes.WAYLAND, boxes.XWAYLAND):
                 with self.subTest(hidden=name, desktop=desktop):
                     if desktop == boxes.XVFB:
                         run = Run("fonts-" + name, prefix=prefix)
                     else:
-                        run = WaylandRun(hd.Target.binary, native=True, env={"DISPLAY": ""},
+                        native = desktop == boxes.WAYLAND
+                        run = WaylandRun(hd.Target.binary, native=native, env={"DISPLAY": ""} if native else None,
                                          prefix=prefix, cwd=hd.Target.cwd, artifacts=hd.Target.artifacts,
-                                         name="wayland-fonts-" + name, no_key="n", timeout=hd.wait_time(20))
+                                         name="%s-fonts-%s" % (desktop, name), no_key="n",
+                                         timeout=hd.wait_time(20))
                     with run:
                         box = boxes.question(run)
                         if desktop == boxes.XVFB:
