@@ -1,7 +1,8 @@
 """The .deb installed as a user installs it, into a clean minimal Debian: a chroot of
 Debian's own packages (mmdebstrap's apt variant: the essential set and apt), where apt
 brings in only what the package declares (no recommends); then `hallway` typed in the
-user's home folder there must show the textured hallway on a private X server.
+user's home folder there must show the textured hallway on a private X server, and
+natively on a Wayland compositor (weston, outside the chroot).
 
     PYTHONPATH=tests /usr/bin/python3 tests/packaging/test_clean_install.py
         [--linux-build DIR] [unittest options]
@@ -23,6 +24,7 @@ import unittest
 
 from driver import viewer as hd
 from driver.viewer import FIRST_TITLE, START_CAPTION
+from driver.wayland import WaylandRun
 
 LINUX_BUILD = [os.path.join(hd.PROJECT_ROOT, "build", "linux")]
 VARIANT = "apt"
@@ -184,6 +186,23 @@ class CleanDebianInstall(unittest.TestCase):
                  'PATH=/usr/local/bin:/usr/bin:/bin "$0"')
         prefix = chroot_command(self.root, ["sh", "-c", login])
         with hd.HallwayRun("hallway", prefix=prefix, screen=(1024, 768), name="clean-install") as run:
+            run.answer(START_CAPTION, "no")
+            win = run.wait_viewer(FIRST_TITLE)  # fails on untextured walls
+            self.assertEqual(run.escape(win), 0)
+
+    def test_hallway_natively_on_wayland_shows_the_textured_hallway(self):
+        self.assertEqual(self.install.returncode, 0, "the install failed")
+        # weston runs outside; its socket's folder is bound into the chroot at the same
+        # path, in the viewer's own mount namespace. A Wayland session's environment
+        # with no X display: SDL makes its GL context through EGL.
+        login = ('mkdir -p "$0$XDG_RUNTIME_DIR" && mount --bind "$XDG_RUNTIME_DIR" "$0$XDG_RUNTIME_DIR" '
+                 '&& exec chroot "$0" sh -c \'cd /root && exec env -i HOME=/root '
+                 'PATH=/usr/local/bin:/usr/bin:/bin XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" '
+                 'WAYLAND_DISPLAY="$WAYLAND_DISPLAY" SDL_VIDEODRIVER=wayland hallway\'')
+        prefix = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+                  'mount --rbind /dev "$0/dev" && mount -t proc proc "$0/proc" && ' + login, self.root]
+        with WaylandRun("hallway", prefix=prefix, native=True, xwayland=False, no_key="n",
+                        name="clean-install-wayland") as run:
             run.answer(START_CAPTION, "no")
             win = run.wait_viewer(FIRST_TITLE)  # fails on untextured walls
             self.assertEqual(run.escape(win), 0)
