@@ -51,15 +51,19 @@ var HallwayPageDialogs = {
     return number;
   },
 
-  // The focused button takes the keyboard focus; the pushed one (Space held on it) looks
-  // pushed.
+  // The focused button takes the keyboard focus when the focus moves to it (or the box
+  // opens); the pushed one (Space held on it) looks pushed.
   web_box_buttons__deps: ['$PageDialogs'],
   web_box_buttons: function(number, focus, pushed) {
     var backdrop = PageDialogs.boxes[number];
     if (!backdrop) return;
     var buttons = backdrop.querySelectorAll('.box-buttons button');
     for (var i = 0; i < buttons.length; ++i) buttons[i].classList.toggle('pushed', i === pushed);
-    if (buttons[focus] && document.activeElement !== buttons[focus]) buttons[focus].focus();
+    if (backdrop.dataset.focus === String(focus) || !buttons[focus]) return;
+    // NOTE: only the box's opening brings it into view: a later scroll would move the
+    // buttons under a pointer already on its way to one of them.
+    buttons[focus].focus({preventScroll: backdrop.dataset.focus !== undefined});
+    backdrop.dataset.focus = focus;
   },
 
   web_box_close__deps: ['$Page', '$PageDialogs'],
