@@ -19,7 +19,7 @@ class Reproducible(unittest.TestCase):
         shutil.rmtree(again, ignore_errors=True)
         env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
         for step in (["cmake", "--preset", "web", "-B", again],
-                     ["cmake", "--build", again]):
+                     ["cmake", "--build", again, "--parallel", "4"]):
             subprocess.run(step, cwd=ARGS.source, env=env, check=True,
                            stdout=subprocess.DEVNULL)
         first, second = ARGS.page, os.path.join(again, "page")
