@@ -244,6 +244,24 @@ class WebPage(unittest.TestCase):
         self.assertEqual(page.wait_ended(), 0)
         self.assertIsNone(page.window())
 
+    def test_lost_graphics_are_said_and_come_back_on_their_own(self):
+        page = self.open()
+        self.start_windowed(page)
+        page.evaluate("window.lose = document.querySelector('.window:not([hidden]) canvas')"
+                      ".getContext('webgl2').getExtension('WEBGL_lose_context'), 1")
+        page.evaluate("lose.loseContext(), 1")
+        page.wait_for("!document.getElementById('graphics-lost').hidden",
+                      what="the line that says the graphics were lost")
+        page.wait_frames(3)  # the program runs on meanwhile
+        page.evaluate("lose.restoreContext(), 1")
+        page.wait_for("document.getElementById('graphics-lost').hidden",
+                      what="the graphics given back")
+        page.wait_frames(3)
+        back = page.picture()
+        self.assertEqual(hallway_problems(back), [])
+        page.hold("Up")
+        self.assertTrue(differs(page.picture(), back), "Up changed nothing")
+
     def test_damaged_picture_box_once_then_the_hallway(self):
         page = self.open()
         self.start_windowed(page)

@@ -54,6 +54,7 @@ function start() {
   const module = {
     desktop: desktop,
     onGraphics: showGraphics,
+    onGraphicsLost: (lost) => { document.getElementById("graphics-lost").hidden = !lost; },
     onProgramEnded: (code) => {
       program = null;
       desktop.dataset.state = "ended";

@@ -1,6 +1,8 @@
 // The WebGL side of the web layer's OpenGL 1.1 subset (window/web/gl/webgl.h): a
 // window's WebGL 2 (or 1) context, the one program that draws the subset's lit, shaded
-// triangles, textures, and the clears and draws.
+// triangles, textures, and the clears and draws; and the context's objects made again
+// when the browser gives a lost context back. The page hears of the loss through
+// Module.onGraphicsLost(lost).
 
 var HallwayWebGL = {
   $PageGL__deps: ['$Page'],
@@ -33,6 +35,65 @@ var HallwayWebGL = {
       gl.bindAttribLocation(program, 2, 'texCoord');
       gl.linkProgram(program);
       return gl.getProgramParameter(program, gl.LINK_STATUS) ? program : null;
+    },
+
+    // The context's own WebGL objects: its program, the vertex buffer and the uniforms.
+    build: function(c) {
+      var gl = c.gl;
+      c.program = PageGL.buildProgram(gl);
+      if (!c.program) return false;
+      c.buffer = gl.createBuffer();
+      c.textured = gl.getUniformLocation(c.program, 'textured');
+      c.image = gl.getUniformLocation(c.program, 'image');
+      return true;
+    },
+
+    bind: function(c) {
+      var gl = c.gl;
+      gl.useProgram(c.program);
+      gl.uniform1i(c.image, 0);
+      gl.bindBuffer(gl.ARRAY_BUFFER, c.buffer);
+      for (var i = 0; i < 3; ++i) gl.enableVertexAttribArray(i);
+    },
+
+    // A restored context has lost every object of its own: they are made again, each
+    // texture empty with its filters (the program loads its pictures again every frame),
+    // and the state the subset set.
+    restore: function(c) {
+      if (!PageGL.build(c)) return;
+      var gl = c.gl;
+      for (var number in c.textures) {
+        c.textures[number] = gl.createTexture();
+        if (c.filters[number]) PageGL.filter(c, number, c.filters[number]);
+      }
+      if (c.viewport) gl.viewport.apply(gl, c.viewport);
+      if (PageGL.current === c) PageGL.bind(c);
+      c.lost = false;
+      if (Module['onGraphicsLost']) Module['onGraphicsLost'](false);
+    },
+
+    // NOTE: a GPU reset or a driver update takes the context away; the browser gives it
+    // back only to a page that cancels the loss.
+    watchLoss: function(c, canvas) {
+      c.canvas = canvas;
+      c.onLost = function(e) {
+        e.preventDefault();
+        c.lost = true;
+        if (Module['onGraphicsLost']) Module['onGraphicsLost'](true);
+      };
+      c.onRestored = function() { PageGL.restore(c); };
+      canvas.addEventListener('webglcontextlost', c.onLost);
+      canvas.addEventListener('webglcontextrestored', c.onRestored);
+    },
+
+    filter: function(c, number, filters) {
+      var gl = c.gl;
+      c.filters[number] = filters;
+      gl.bindTexture(gl.TEXTURE_2D, c.textures[number]);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filters[0]);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filters[1]);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, filters[2]);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, filters[3]);
     }
   },
 
@@ -51,15 +112,13 @@ var HallwayWebGL = {
       version = 1;
       gl = w.canvas.getContext('webgl', attributes);
     }
-    var program = gl && PageGL.buildProgram(gl);
-    if (Module['onGraphics']) Module['onGraphics'](program ? version : 0);
-    if (!program) return 0;
+    var c = {gl: gl, version: version, textures: {}, filters: {}, viewport: null, lost: false};
+    var built = gl && PageGL.build(c);
+    if (Module['onGraphics']) Module['onGraphics'](built ? version : 0);
+    if (!built) return 0;
     var number = Page.nextNumber++;
-    PageGL.contexts[number] = {
-      gl: gl, version: version, program: program, buffer: gl.createBuffer(), textures: {},
-      textured: gl.getUniformLocation(program, 'textured'),
-      image: gl.getUniformLocation(program, 'image')
-    };
+    PageGL.contexts[number] = c;
+    PageGL.watchLoss(c, w.canvas);
     return number;
   },
 
@@ -68,6 +127,10 @@ var HallwayWebGL = {
     var c = PageGL.contexts[number];
     if (!c) return;
     if (PageGL.current === c) PageGL.current = null;
+    // The context ends here on purpose: its loss is no news for the visitor.
+    c.canvas.removeEventListener('webglcontextlost', c.onLost);
+    c.canvas.removeEventListener('webglcontextrestored', c.onRestored);
+    if (c.lost && Module['onGraphicsLost']) Module['onGraphicsLost'](false);
     var lose = c.gl.getExtension('WEBGL_lose_context');
     if (lose) lose.loseContext();
     delete PageGL.contexts[number];
@@ -83,12 +146,7 @@ var HallwayWebGL = {
   web_gl_make_current: function(number) {
     var c = PageGL.contexts[number];
     PageGL.current = c || null;
-    if (!c) return;
-    var gl = c.gl;
-    gl.useProgram(c.program);
-    gl.uniform1i(c.image, 0);
-    gl.bindBuffer(gl.ARRAY_BUFFER, c.buffer);
-    for (var i = 0; i < 3; ++i) gl.enableVertexAttribArray(i);
+    if (c) PageGL.bind(c);
   },
 
   web_gl_max_texture_size__deps: ['$PageGL'],
@@ -99,7 +157,10 @@ var HallwayWebGL = {
 
   web_gl_viewport__deps: ['$PageGL'],
   web_gl_viewport: function(x, y, width, height) {
-    if (PageGL.current) PageGL.current.gl.viewport(x, y, width, height);
+    var c = PageGL.current;
+    if (!c) return;
+    c.viewport = [x, y, width, height];
+    c.gl.viewport(x, y, width, height);
   },
 
   web_gl_clear__deps: ['$PageGL'],
@@ -131,9 +192,11 @@ var HallwayWebGL = {
   web_gl_texture_delete__deps: ['$PageGL'],
   web_gl_texture_delete: function(number) {
     var c = PageGL.current;
-    if (!c || !c.textures[number]) return;
-    c.gl.deleteTexture(c.textures[number]);
+    if (!c || !(number in c.textures)) return;
+    // A texture made while the context was lost has no WebGL object.
+    if (c.textures[number]) c.gl.deleteTexture(c.textures[number]);
     delete c.textures[number];
+    delete c.filters[number];
   },
 
   web_gl_texture_image__deps: ['$PageGL'],
@@ -152,13 +215,8 @@ var HallwayWebGL = {
   web_gl_texture_filters__deps: ['$PageGL'],
   web_gl_texture_filters: function(number, minFilter, magFilter, wrapS, wrapT) {
     var c = PageGL.current;
-    if (!c || !c.textures[number]) return;
-    var gl = c.gl;
-    gl.bindTexture(gl.TEXTURE_2D, c.textures[number]);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, minFilter);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, magFilter);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, wrapS);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, wrapT);
+    if (!c || !(number in c.textures)) return;
+    PageGL.filter(c, number, [minFilter, magFilter, wrapS, wrapT]);
   },
 
   web_gl_draw__deps: ['$PageGL'],
