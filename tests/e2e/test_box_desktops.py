@@ -11,7 +11,7 @@ box's font. The Linux build only.
 | stalled_click | the viewer stopped, the box focused and clicked, the viewer let go (no window manager) | the box answers |
 | owner_click | the loader's box open, a click on the viewer, then Return | the box keeps the keyboard and answers OK |
 | monitors | two outputs (Xorg's dummy driver) or one split in two: the question, the loader's box with the viewer on the right | each box wholly on one monitor: the owner's, or the pointer's |
-| scale | Xft.dpi 192 against none (96) | the box and its text twice as large each way, the text unclipped |
+| scale | Xft.dpi 192 against none (96); on Xvfb, and through XWayland | the box and its text twice as large each way, the text unclipped |
 | fonts | DejaVu's folder, or every font folder, hidden from the viewer; on Xvfb, and on weston natively and through XWayland | the box shows (in the built-in font when none opens) and answers |
 
 Measured on this machine with the Linux build before the layer mended them: the first
@@ -20,6 +20,11 @@ stall; Return after a click on the owner went to the disabled viewer; both boxes
 centred on the first output, and across the join of a split screen; at 192 dpi the
 box was 329x106 as at 96; with DejaVu's folder hidden no box showed and the run ended
 with exit code 0.
+
+Natively on Wayland a box follows the output's scale through the compositor, which
+scales a window that draws at scale 1: measured on weston with `--scale=2`, the
+question's text was 520 pixels wide against 260 at scale 1. (The driver's weston has
+no scaled output.)
 """
 
 import os
@@ -183,6 +188,17 @@ def text_ink(picture):
     return min(xs), min(ys), max(xs) + 1, max(ys) + 1
 
 
+def icon_and_text(picture):
+    """(width, height) of the question's icon, and the width from the icon to the end of
+    the line of text beside it: the icon's badge is the one blue of the picture."""
+    badge = (0, 103, 192)
+    at = [(x, y) for y in range(picture.height) for x in range(picture.width) if picture.pixel(x, y) == badge]
+    x0, y0 = min(x for x, _ in at), min(y for _, y in at)
+    x1, y1 = max(x for x, _ in at) + 1, max(y for _, y in at) + 1
+    right = max(x for y in range(y0, y1) for x in range(x1, picture.width) if max(picture.pixel(x, y)) < 90)
+    return x1 - x0, y1 - y0, right + 1 - x1
+
+
 def hiding(folder):
     """A command prefix that runs the program with `folder` hidden under an empty tmpfs,
     in a mount namespace of its own (which ends with it)."""
@@ -314,6 +330,21 @@ class Rows(unittest.TestCase):
         self.assertGreaterEqual(min(left, top, w2 - right), 16, "text at the box's edge: %r in %dx%d"
                                 % (ink2, w2, h2))
         self.assertEqual(hd.box_text_lines(pic2), hd.box_text_lines(pic1))
+
+    def test_the_box_follows_xft_dpi_through_xwayland(self):
+        # weston's kiosk shell sizes the box's window itself: its contents are measured.
+        seen = {}
+        for dpi in (96, 192):
+            set_dpi = ["sh", "-c", 'echo "Xft.dpi: %d" | xrdb -merge && exec "$0" "$@"' % dpi]
+            with WaylandRun(hd.Target.binary, native=False, prefix=set_dpi, cwd=hd.Target.cwd,
+                            artifacts=hd.Target.artifacts, name="xwayland-scale-%d" % dpi, no_key="n",
+                            timeout=hd.wait_time(20)) as run:
+                box = boxes.question(run)
+                seen[dpi] = icon_and_text(run._drawn(box))
+                run.x.tap("n", box)
+                self.assertEqual(boxes.question_answer(run), "no")
+        for what, small, large in zip(("icon width", "icon height", "text"), seen[96], seen[192]):
+            self.assertTrue(1.8 <= large / small <= 2.2, "%s %d at 96 dpi, %d at 192" % (what, small, large))
 
     def test_without_the_font_the_box_still_shows_and_answers(self):
         def other_fonts(prefix):
