@@ -368,13 +368,20 @@ class Versions(unittest.TestCase):
     """A page kept by the browser while the server gets a new build."""
 
     def test_the_old_version_runs_whole_until_the_new_one_takes_over(self):
-        browser = Browser()
-        self.addCleanup(browser.close)
-        root = tempfile.mkdtemp(prefix="hallway-versions-")
-        self.addCleanup(shutil.rmtree, root)
+        # The new version runs from Start again, or at once from the line's button.
+        for how in ("#restart", "#use-version"):
+            with self.subTest(how), tempfile.TemporaryDirectory(prefix="hallway-versions-") as root:
+                self.new_version_taken(root, how)
+
+    def new_version_taken(self, root, how):
+        # A browser of its own for each: its kept versions go with it.
         shutil.copytree(PAGE, root, dirs_exist_ok=True)
         server = FlakyServer(root)
         self.addCleanup(server.close)
+        with Browser() as browser:
+            self.run_versions(browser, server, root, how)
+
+    def run_versions(self, browser, server, root, how):
         page = browser.open(server.url("index.html"))
         page.answer(START_CAPTION, "No")
         page.wait_window(FIRST_TITLE)
@@ -393,13 +400,14 @@ class Versions(unittest.TestCase):
         self.assertFalse(started(), "the reload did not run build A whole")
         page.wait_for("!document.getElementById('version').hidden",
                       what="the line that says a new version is here")
-        page.key("Escape")
-        page.wait_ended()
+        if how == "#restart":
+            page.key("Escape")
+            page.wait_ended()
         page.evaluate("window.before = 1")
-        page.click("#restart")
+        page.click(how)
         page.wait_for("!window.before && document.readyState === 'complete'",
                       what="the page again, under the new version")
-        self.assertTrue(started(), "Start again did not run build B whole")
+        self.assertTrue(started(), "build B did not run whole")
         self.assertEqual(page.evaluate("document.getElementById('loading').hidden"), True)
 
 
