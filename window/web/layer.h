@@ -10,7 +10,8 @@
 //                 window), wglMakeCurrent, wglDeleteContext, SwapBuffers (which gives
 //                 the browser its turn)
 //   display.cpp   ChangeDisplaySettingsA (the Fullscreen API in its place), the cursor
-//   messages.cpp  the page's events as queued messages (keys, close requests)
+//   messages.cpp  the page's events as queued messages (keys, close requests), and the
+//                 keys and clicks of the open dialog (boxes.cpp answers them)
 //   boxes.cpp     MessageBoxA (MB_OK and MB_YESNO as the page's dialogs, in the core's
 //                 modal loop, their keys and clicks answered by the core's box rules)
 //   main.cpp      main, which calls WinMain and tells the page the program ended
