@@ -168,13 +168,13 @@ class Weston:
 
     def other_window(self, title="another window"):
         """A window of another client, through XWayland, once it has the keyboard:
-        the kiosk shell shows it over the rest and gives it the keys. Gives its X
-        connection; closing that takes the window away (the focus goes back)."""
+        the kiosk shell shows it over the rest and gives it the keys. Gives an
+        OtherWindow; closing it takes the window away (the focus goes back)."""
         conn = _connect_apart(self.xwayland_display())
         screen = conn.screen()
         win = screen.root.create_window(0, 0, 320, 240, 0, screen.root_depth,
                                         background_pixel=screen.white_pixel,
-                                        event_mask=X.FocusChangeMask)
+                                        event_mask=X.FocusChangeMask | X.KeyReleaseMask)
         win.set_wm_name(title)
         win.map()
         conn.sync()
@@ -189,7 +189,7 @@ class Weston:
         except BaseException:
             conn.close()
             raise
-        return conn
+        return OtherWindow(conn, self.timeout)
 
     # -- what the compositor shows ----------------------------------------------
 
@@ -227,6 +227,34 @@ class Weston:
             return img
         x0, y0, x1, y1 = rect
         return img.crop(x0, y0, x1 - x0, y1 - y0)
+
+
+class OtherWindow:
+    """Another client's window on XWayland (Weston.other_window), on a connection of its
+    own: closing it takes the window away."""
+
+    def __init__(self, conn, timeout):
+        self.conn = conn
+        self.timeout = timeout
+
+    def wait_key_release(self, what):
+        """Waits for a key released while this window has the keyboard to reach it.
+
+        NOTE: a key sent to the outer server reaches XWayland through weston, later than
+        this connection's own requests: closed at once, the window would be gone when the
+        release comes, and XWayland would give it to the window under the pointer (the
+        focus reverts to the pointer's root), the viewer's (seen 2 runs in 68 with
+        XWayland held on a busy core)."""
+        def released():
+            while self.conn.pending_events():
+                if self.conn.next_event().type == X.KeyRelease:
+                    return True
+            self.conn.flush()
+            return False
+        wait_until(released, self.timeout, what)
+
+    def close(self):
+        self.conn.close()
 
 
 def _connect_apart(name):

@@ -7,7 +7,7 @@ The rows of test_win32_rows.py that Wayland changes, as Win32 gives them.
 | row | client | done | expected |
 |---|---|---|---|
 | keys | XWayland, native | Yes at start; N; Escape | night shows; the viewer ends with 0 |
-| focus_elsewhere | XWayland, native | Right held, another window takes the keyboard, released there, the window closed | the view keeps turning |
+| focus_elsewhere | XWayland, native | Right held, another window takes the keyboard, released there, the window closed once the release has reached it | the view keeps turning |
 | fullscreen_fills | XWayland, native | Yes at start, on weston's desktop shell (which ignores XWayland's mode emulation), outputs of 960x720 and 1280x720 | the picture fills each output keeping its shape: the wide one's middle is the narrow one |
 | f1_twice | native, desktop shell | Yes at start; F1 (windowed); F1 (fullscreen); Escape | each window shows the hallway; the viewer ends with 0 (SDL's libdecor frames crashed it at the first F1) |
 | no_x_server | native, no XWayland | start; the question answered Yes if it shows; Escape | the viewer ends with 0 (no key left it before) |
@@ -60,6 +60,7 @@ class Rows(unittest.TestCase):
                     other = r.weston.other_window()
                 finally:
                     r.x.key_up("Right")  # in the other window
+                other.wait_key_release("Right's release to reach the other window")
                 other.close()
                 r.x.wait_gone(r.x.wait_window("another window"), "the other window to go")
                 keeps_changing(r, win, "the view to go on turning after Right was released elsewhere")
