@@ -112,7 +112,12 @@ class Visitors(unittest.TestCase):
         # once the last touch's activation has lapsed (five seconds in Chromium), a
         # request made at once was refused and brought the windowed-mode question.
         page.wait_for("!navigator.userActivation.isActive", what="the last touch's activation to lapse")
-        page.hold_touch([control("F1")], frames=1)
+        # The finger stays until the program has acted on F1 (its window released, it
+        # asks for fullscreen): counting frames meanwhile raced that request, which
+        # presents none until the lift.
+        page.touch([control("F1")])
+        page.wait_for("!document.querySelector('.window')", what="the window released for F1")
+        page.touch(())
         page.wait_for("!!document.fullscreenElement", what="fullscreen")
         self.assertTrue(page.evaluate("screen.orientation.type.startsWith('landscape')"))
         self.assertEqual(len(self.sizes(page, "#touch button")), len(CONTROLS))
