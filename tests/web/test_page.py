@@ -364,6 +364,15 @@ class Loading(unittest.TestCase):
                 self.assertTrue(page.evaluate("document.getElementById('loading').hidden"))
 
 
+    def test_a_browser_without_webassembly_is_told_so(self):
+        server = self.serve(PAGE)
+        page = self.browser.open("about:blank")
+        self.addCleanup(page.close)
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": "delete window.WebAssembly"})
+        page.send("Page.navigate", {"url": server.url("index.html")})
+        self.assertIn("runs no WebAssembly", self.failed_line(page))
+
+
 class Versions(unittest.TestCase):
     """A page kept by the browser while the server gets a new build."""
 

@@ -129,8 +129,10 @@ const Load = (() => {
 
   function failureOf(what) {
     const text = String(what && what.message || what);
+    if (typeof WebAssembly !== "object")
+      return new Failure("This browser runs no WebAssembly, which the program is written in.");
     // NOTE: the program's script and its wasm name their imports briefly and by build:
-    // a script and a wasm of two builds do not link.
+    // a script and a wasm of two builds seldom link (build.json tells them apart first).
     if (what instanceof WebAssembly.LinkError || /LinkError/.test(text))
       return new Failure("hallway.js and hallway.wasm are of two different builds of the page.", true);
     if (what instanceof WebAssembly.CompileError || /CompileError/.test(text))
