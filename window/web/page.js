@@ -100,10 +100,12 @@ function showNextOffer() {
   if (offering || !offers.length || !program || desktop.querySelector(".box-backdrop")) return;
   offering = true;
   const file = offers.shift();
-  Pictures.prepare(file, largestTextureSide(), bitmapDamage).then((bytes) => askWhich(file.name, bytes), (refused) => {
-    tell(refused.message);
-    offered();
-  });
+  Pictures.prepare(file, largestTextureSide(), bitmapDamage).then(
+    (bytes) => askWhich(file.name, bytes),
+    (refused) => {
+      tell(refused.message);
+      offered();
+    });
 }
 
 // The largest texture side of the browser's graphics, as the program's context has it:

@@ -247,5 +247,5 @@ const Pictures = (() => {
     transact("readwrite", (store) => store.put(bytes, name)).then(() => mark(true));
   const forget = () => transact("readwrite", (store) => store.clear()).then(() => mark(false));
 
-  return {prepare, anyKept, stored, keep, forget, encodeBitmap};
+  return {prepare, anyKept, stored, keep, forget};
 })();
