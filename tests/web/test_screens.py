@@ -1,7 +1,7 @@
 """The page on small screens, in Debian's headless chromium: a phone held sideways (844x390
 and 568x320, touch) and a desktop page zoomed to 400% (320x256 CSS pixels at 4 device
 pixels each). On each the page is no wider than the screen (a phone would zoom it out),
-the touch keys stay on it, every button of the offer that asks which picture a file
+the touch keys stay on it, the start-up question's buttons and every button of the offer that asks which picture a file
 replaces can be reached (the dialog within the screen, scrolling inside), and the line
 that tells what became of the picture comes into view. Every wait is for something the
 page shows."""
@@ -71,6 +71,13 @@ class Screens(unittest.TestCase):
         for name, width, height, scale, phone in SCREENS:
             with self.subTest(name):
                 page = self.open(width, height, scale, phone)
+                # The program's question, a dialog too, with both its buttons at hand.
+                page.wait_box(START_CAPTION)
+                for i in (1, 2):
+                    where = page.evaluate("%s(document.querySelector('.box-buttons button:nth-child(%d)'))"
+                                          % (WHERE, i))
+                    self.assertOnScreen(page, where, "the question's button %d" % i)
+                    self.assertTrue(where["hit"], "the question's button %d is covered" % i)
                 page.answer(START_CAPTION, "No")
                 page.wait_window(FIRST_TITLE)
                 self.assertEqual(page.evaluate("innerWidth"), width, "the page is laid out wider")
