@@ -66,7 +66,10 @@ int Scaled(int size, double scale) { return static_cast<int>(std::lround(size * 
 // The file of the first sans face fontconfig offers that opens, DejaVu Sans first:
 // fontconfig knows where each distribution keeps its fonts.
 std::string FindFontFile(std::string& why) {
-    if (!FcInit()) {
+    // A configuration of its own, given back once the file is found: the font is looked
+    // for once, and fontconfig's default one would stay for the whole run.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) {
         why = "fontconfig could not start";
         return "";
     }
@@ -77,10 +80,10 @@ std::string FindFontFile(std::string& why) {
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
     std::string found;
     why = "fontconfig knows no font";
@@ -100,6 +103,7 @@ std::string FindFontFile(std::string& why) {
         }
     }
     if (set) FcFontSetDestroy(set);
+    FcConfigDestroy(config);
     return found;
 }
 
