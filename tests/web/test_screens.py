@@ -1,10 +1,10 @@
 """The page on small screens, in Debian's headless chromium: a phone held sideways (844x390
 and 568x320, touch) and a desktop page zoomed to 400% (320x256 CSS pixels at 4 device
 pixels each). On each the page is no wider than the screen (a phone would zoom it out),
-the touch keys stay on it, the start-up question's buttons and every button of the offer that asks which picture a file
-replaces can be reached (the dialog within the screen, scrolling inside), and the line
-that tells what became of the picture comes into view. Every wait is for something the
-page shows."""
+the touch keys stay on it, the start-up question's buttons and every button of the offer
+that asks which picture a file replaces can be reached (the dialog within the screen,
+scrolling inside), and the line that tells what became of the picture comes into view.
+Every wait is for something the page shows."""
 
 import argparse
 import os
