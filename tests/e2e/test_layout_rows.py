@@ -13,12 +13,14 @@ in). Once switched, the key that types n is the one US has l on.
 |---|---|---|
 | viewer_n | No at start; Alt+Shift; the key that types n in Dvorak | night shows |
 | question_n | Alt+Shift with the start-up question open; the key that types n in Dvorak | No: the viewer's window opens |
+| refusal_n | No at start; Alt+Shift in the viewer; F1 (the screen has no 640x480 mode); the key that types n in Dvorak on the windowed-mode question | No: "Program Will Now Close." |
 
 Measured with SDL 2.26 before the layer took the letter from the layout in use:
-viewer_n failed on Xvfb and through XWayland (the key was L, as in the layout in use when
-SDL read the keymap) and passed natively on Wayland, where SDL follows the switch;
-question_n passed on all three (SDL's keycode followed the switch in the box, though not
-in the viewer's window after it). Now every row passes on all three.
+viewer_n and refusal_n failed on Xvfb and through XWayland (the key was L, as in the
+layout in use when SDL read the keymap) and passed natively on Wayland, where SDL
+follows the switch; question_n passed on all three (SDL's keycode followed a switch
+made in the start-up question, though not one made in the viewer's window). Now every
+row passes on all three.
 """
 
 import subprocess
@@ -32,7 +34,7 @@ from Xlib import XK
 import test_box_rows as boxes
 import test_win32_rows as rows
 from driver import viewer as hd
-from driver.viewer import FIRST_TITLE, START_CAPTION, differs
+from driver.viewer import ERROR_CAPTION, FIRST_TITLE, REFUSAL_CAPTION, START_CAPTION, differs
 from driver.wayland import WaylandRun
 
 SECOND_LAYOUT = ["-layout", "us,us", "-variant", ",dvorak", "-option", "grp:alt_shift_toggle"]
@@ -104,6 +106,20 @@ class Rows(unittest.TestCase):
                 boxes.press(r, box, ["n"])
                 self.assertEqual(boxes.question_answer(r), "no")
                 self.assertEqual(r.escape(r.wait_viewer(FIRST_TITLE)), 0)
+
+    def test_refusal_n_after_a_switch_in_the_viewer_is_no(self):
+        for desktop in boxes.desktops():
+            with self.subTest(desktop=desktop), run(desktop, "refusal-n") as r:
+                boxes.press(r, boxes.question(r), ["n"])  # in US: No
+                win = r.wait_viewer(FIRST_TITLE)
+                r.x.focus(win)
+                switch_layout(r)
+                r.toggle(win)
+                box = r.wait_box(REFUSAL_CAPTION)
+                r._drawn(box)
+                typing_in_dvorak(r, "n")
+                boxes.press(r, box, ["n"])
+                r.wait_box(ERROR_CAPTION)
 
 
 if __name__ == "__main__":
