@@ -7,12 +7,12 @@ box's font. The Linux build only.
 
 | row | done | Win32's answer |
 |---|---|---|
-| one_click | another window focused, then one click on No / OK (with openbox) | the box answers |
+| one_click | another window focused, then one click on No / OK (with openbox, and without) | the box answers |
 | stalled_click | the viewer stopped, the box focused and clicked, the viewer let go (no window manager) | the box answers |
-| owner_click | the loader's box open, a click on the viewer, then Return | the box keeps the keyboard and answers OK |
+| owner_click | the loader's box open, a click on the viewer, then Return (with openbox, and without) | the box keeps the keyboard and answers OK |
 | monitors | two outputs (Xorg's dummy driver) or one split in two: the question, the loader's box with the viewer on the right | each box wholly on one monitor: the owner's, or the pointer's |
-| scale | Xft.dpi 192 against none (96); on Xvfb, and through XWayland | the box and its text twice as large each way, the text unclipped |
-| fonts | DejaVu's folder, or every font folder, hidden from the viewer; on Xvfb, and on weston natively and through XWayland | the box shows (in the built-in font when none opens) and answers |
+| scale | Xft.dpi 192 against none (96); on Xvfb (with openbox and without), and through XWayland | the box and its text twice as large each way, the text unclipped |
+| fonts | DejaVu's folder, or every font folder, hidden from the viewer; on Xvfb (with openbox and without), and on weston natively and through XWayland | the box shows (in the built-in font when none opens) and answers |
 
 Measured on this machine with the Linux build before the layer mended them: the first
 click after a focus change was lost every time with openbox, and every time after the
@@ -209,19 +209,20 @@ def hiding(folder):
 class Rows(unittest.TestCase):
 
     def test_one_click_answers_a_box_after_another_window_had_the_focus(self):
-        with self.subTest(box="question"):
-            with Run("one-click-question", wm=True) as run:
-                box = boxes.question(run)
-                rows.other_window(run.x)
-                click_no(run, box)
-                self.assertEqual(boxes.question_answer(run), "no")
-        with self.subTest(box="loader"):
-            work = rows.work_dir_with_pictures(self)
-            with Run("one-click-loader", wm=True, cwd=work) as run:
-                win, box = loader_box(run, work)
-                rows.other_window(run.x)
-                click_ok(run, box)
-                boxes.answered_ok(run, win, box, "one click")
+        for wm in (True, False):
+            with self.subTest(box="question", desktop=wm_name(wm)):
+                with Run("one-click-question-" + wm_name(wm), wm=wm) as run:
+                    box = boxes.question(run)
+                    rows.other_window(run.x)
+                    click_no(run, box)
+                    self.assertEqual(boxes.question_answer(run), "no")
+            with self.subTest(box="loader", desktop=wm_name(wm)):
+                work = rows.work_dir_with_pictures(self)
+                with Run("one-click-loader-" + wm_name(wm), wm=wm, cwd=work) as run:
+                    win, box = loader_box(run, work)
+                    rows.other_window(run.x)
+                    click_ok(run, box)
+                    boxes.answered_ok(run, win, box, "one click")
 
     def test_one_click_answers_a_box_after_a_stall(self):
         # The focus comes to the box while the viewer is stopped, and the click right
@@ -310,10 +311,15 @@ class Rows(unittest.TestCase):
                     boxes.answered_ok(run, win, box, "OK")
 
     def test_the_box_follows_the_desktops_scale(self):
+        for wm in (False, True):
+            with self.subTest(desktop=wm_name(wm)):
+                self.check_scale(wm)
+
+    def check_scale(self, wm):
         seen = {}
         for dpi in (96, 192):
             setup = xft_dpi(dpi) if dpi != 96 else None
-            with Run("scale-%d" % dpi, screen=(3840, 2160), setup=setup) as run:
+            with Run("scale-%d-%s" % (dpi, wm_name(wm)), screen=(3840, 2160), setup=setup, wm=wm) as run:
                 box = boxes.question(run)
                 picture = run._drawn(box)
                 g = run.x.geometry(box)
@@ -355,10 +361,11 @@ class Rows(unittest.TestCase):
         for name, folder in cases:
             prefix = hiding(folder)
             built_in = not other_fonts(prefix)
-            for desktop in (boxes.XVFB, boxes.WAYLAND, boxes.XWAYLAND):
+            for desktop in (boxes.XVFB, "openbox", boxes.WAYLAND, boxes.XWAYLAND):
                 with self.subTest(hidden=name, desktop=desktop):
-                    if desktop == boxes.XVFB:
-                        run = Run("fonts-" + name, prefix=prefix)
+                    on_x = desktop in (boxes.XVFB, "openbox")
+                    if on_x:
+                        run = Run("fonts-%s-%s" % (name, desktop), prefix=prefix, wm=desktop == "openbox")
                     else:
                         native = desktop == boxes.WAYLAND
                         run = WaylandRun(hd.Target.binary, native=native, env={"DISPLAY": ""} if native else None,
@@ -367,7 +374,7 @@ class Rows(unittest.TestCase):
                                          timeout=hd.wait_time(20))
                     with run:
                         box = boxes.question(run)
-                        if desktop == boxes.XVFB:
+                        if on_x:
                             click_no(run, box)
                         else:
                             run.x.tap("n", box)
