@@ -442,21 +442,24 @@ def parse_args(argv=None):
     return rest, args.zip or wine.default_zip()
 
 
+def run_suite(rest):
+    """Runs the calling suite (unittest's __main__) with the rest of its command line and
+    exits with its result: failed when it failed or ran nothing."""
+    import unittest
+    program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
+    result = program.result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun else 1)
+
+
 def main(argv=None):
     """Runs the calling suite (unittest's __main__) on the target its command line names;
     under Wine from the unpacked zip in a prefix made for the run. Exits with the suite's
     result: failed when it failed or ran nothing."""
-    import unittest
     from . import wine
     rest, zip_path = parse_args(argv)
 
-    def run_suite():
-        program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
-        result = program.result
-        sys.exit(0 if result.wasSuccessful() and result.testsRun else 1)
-
     if zip_path is None:
-        run_suite()
+        run_suite(rest)
     with wine.unpacked_zip(zip_path, "hallway-wine-run-") as exe:
         Target.wine = wine.WinePrefix(Target.compiler).create()
         try:
@@ -467,6 +470,6 @@ def main(argv=None):
             Target.env = Target.wine.env
             Target.no_key = "n"
             Target.timeout = 45  # Wine's first start of a program in a prefix takes seconds
-            run_suite()
+            run_suite(rest)
         finally:
             Target.wine.destroy()

@@ -13,13 +13,12 @@ chroot, kept in DIR/clean-chroot) and DIR/hallway-VERSION.tar.gz (cmake --build 
 import os
 import shutil
 import subprocess
-import sys
 import tarfile
 import tempfile
 import unittest
 
 from driver import viewer as hd
-from test_clean_install import RETRIES, base_tarball, chroot_command, debian_sources, os_release
+from test_clean_install import RETRIES, base_tarball, chroot_command, debian_sources, os_release, remove_chroot
 from test_packages import project_version
 
 LINUX_BUILD = [os.path.join(hd.PROJECT_ROOT, "build", "linux")]
@@ -62,13 +61,7 @@ class CleanDebianBuild(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        root = getattr(cls, "root", None)
-        if root and os.path.isdir(root):
-            with open("/proc/self/mountinfo") as f:
-                mounted = [line for line in f if (" " + root) in line]
-            if mounted:  # never remove through a mount into the host
-                raise AssertionError("still mounted below %s: %r" % (root, mounted))
-            shutil.rmtree(root)
+        remove_chroot(getattr(cls, "root", None))
 
     def test_it_builds_and_passes_its_tests_with_its_declared_build_dependencies(self):
         self.assertEqual(self.built.returncode, 0, self.built.stdout[-5000:] + self.built.stderr[-3000:])
@@ -83,6 +76,4 @@ if __name__ == "__main__":
     parser.add_argument("--linux-build", default=LINUX_BUILD[0])
     args, rest = parser.parse_known_args()
     LINUX_BUILD[0] = os.path.abspath(args.linux_build)
-    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
-    result = program.result
-    sys.exit(0 if result.wasSuccessful() and result.testsRun else 1)
+    hd.run_suite(rest)

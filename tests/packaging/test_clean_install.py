@@ -18,7 +18,6 @@ import glob
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
@@ -40,6 +39,16 @@ def chroot_command(root, argv):
     """argv run inside the chroot at `root`, its mounts private to it."""
     return ["unshare", "--mount", "--propagation", "private", "--",
             "sh", "-c", IN_CHROOT, "sh", root] + list(argv)
+
+
+def remove_chroot(root):
+    """Removes a chroot made for a test, never through a mount into the host."""
+    if root and os.path.isdir(root):
+        with open("/proc/self/mountinfo") as f:
+            mounted = [line for line in f if (" " + root) in line]
+        if mounted:
+            raise AssertionError("still mounted below %s: %r" % (root, mounted))
+        shutil.rmtree(root)
 
 
 def os_release():
@@ -159,13 +168,7 @@ class CleanDebianInstall(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        root = getattr(cls, "root", None)
-        if root and os.path.isdir(root):
-            with open("/proc/self/mountinfo") as f:
-                mounted = [line for line in f if (" " + root) in line]
-            if mounted:  # never remove through a mount into the host
-                raise AssertionError("still mounted below %s: %r" % (root, mounted))
-            shutil.rmtree(root)
+        remove_chroot(getattr(cls, "root", None))
 
     def in_chroot(self, *argv):
         return subprocess.run(chroot_command(self.root, argv), capture_output=True, text=True,
@@ -271,4 +274,4 @@ if __name__ == "__main__":
     parser.add_argument("--linux-build", default=LINUX_BUILD[0])
     args, rest = parser.parse_known_args()
     LINUX_BUILD[0] = os.path.abspath(args.linux_build)
-    unittest.main(argv=[sys.argv[0], "-v"] + rest)
+    hd.run_suite(rest)

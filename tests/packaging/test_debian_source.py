@@ -15,7 +15,6 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tarfile
 import unittest
 
@@ -157,6 +156,4 @@ if __name__ == "__main__":
     parser.add_argument("--work", required=True)
     args, rest = parser.parse_known_args()
     DIRS["linux"], DIRS["work"] = os.path.abspath(args.linux_build), os.path.abspath(args.work)
-    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
-    result = program.result
-    sys.exit(0 if result.wasSuccessful() and result.testsRun else 1)
+    hd.run_suite(rest)

@@ -13,17 +13,15 @@ import glob
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import unittest
 import zipfile
 
 from driver import viewer as hd
 from pe_image import RT_GROUP_ICON, RT_ICON, PeImage, icon_group
+from test_packages import DIRS, read_build_dirs
 
 OBJDUMP = "i686-w64-mingw32-objdump"
-DIRS = {"linux": os.path.join(hd.PROJECT_ROOT, "build", "linux"),
-        "win32": os.path.join(hd.PROJECT_ROOT, "build", "win32")}
 
 
 def objdump(*args):
@@ -106,13 +104,4 @@ class Hardening(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    import argparse
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--linux-build", default=DIRS["linux"])
-    parser.add_argument("--win32-build", default=DIRS["win32"])
-    args, rest = parser.parse_known_args()
-    DIRS["linux"], DIRS["win32"] = os.path.abspath(args.linux_build), os.path.abspath(args.win32_build)
-    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
-    result = program.result
-    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
-    sys.exit(1 if failed or result.testsRun == 0 else 0)
+    hd.run_suite(read_build_dirs())

@@ -15,7 +15,6 @@ import re
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -745,15 +744,16 @@ class WindowsZip(unittest.TestCase):
                              "the %dx%d image" % (w, h))
 
 
-if __name__ == "__main__":
+def read_build_dirs():
+    """Reads [--linux-build DIR] [--win32-build DIR] into DIRS; gives the rest."""
     import argparse
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--linux-build", default=DIRS["linux"])
     parser.add_argument("--win32-build", default=DIRS["win32"])
     args, rest = parser.parse_known_args()
     DIRS["linux"], DIRS["win32"] = os.path.abspath(args.linux_build), os.path.abspath(args.win32_build)
-    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
-    result = program.result
-    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
-    print("packages: %d passed, %d failed" % (result.testsRun - failed - len(result.skipped), failed))
-    sys.exit(1 if failed or result.testsRun == 0 else 0)
+    return rest
+
+
+if __name__ == "__main__":
+    hd.run_suite(read_build_dirs())

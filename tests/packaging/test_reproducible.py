@@ -16,7 +16,6 @@ mounted in a mount namespace of the build's own).
 import os
 import shutil
 import subprocess
-import sys
 import unittest
 
 from driver import viewer as hd
@@ -93,6 +92,4 @@ if __name__ == "__main__":
     parser.add_argument("--work", required=True)
     args, rest = parser.parse_known_args()
     WORK[0] = os.path.abspath(args.work)
-    program = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False)
-    result = program.result
-    sys.exit(0 if result.wasSuccessful() and result.testsRun else 1)
+    hd.run_suite(rest)
