@@ -133,6 +133,10 @@ void Listen(SDL_Window* window) {
     wl_registry_add_listener(keys.registry, &kRegistryListener, nullptr);
     wl_display_roundtrip_queue(keys.display, keys.eventQueue);  // the seat
     wl_display_roundtrip_queue(keys.display, keys.eventQueue);  // its keyboard
+    // NOTE: the keyboard's keymap comes as a file, held open while its event waits on
+    // this queue, which only pumping dispatches: at a low descriptor limit that is the
+    // one EGL needs to load its driver while the next window is made.
+    wl_display_roundtrip_queue(keys.display, keys.eventQueue);  // its keymap, closed
 }
 
 // The compositor's events that SDL's calls have read meanwhile.
