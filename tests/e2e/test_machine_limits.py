@@ -13,7 +13,7 @@ build under Wine.
 | relative_xauthority | Xvfb with a cookie, XAUTHORITY naming it relative to the working folder; Yes, SIGKILL | the screen's own mode is back |
 | guard_stopped | No, the guard stopped (SIGSTOP), F1 | fullscreen all the same, standard error says the guard did not answer; Escape gives the mode back |
 | six_descriptors | prlimit --nofile=6: no font file opens; No, then OK on every box | the boxes show in the built-in font; the screen never leaves its mode; standard error says the font is missing; exit code 0 |
-| six_descriptors_on_weston | the same on weston, through XWayland and natively | through XWayland the question shows in the built-in font; natively standard error says it could not be shown |
+| six_descriptors_on_weston | the same on weston, through XWayland and natively | through XWayland the question shows in the built-in font; natively standard error says it could not be shown, and the viewer, whose connection breaks while its window is made, ends within seconds with exit 1 and the lost connection's line, its guard and surfaces gone |
 | escape_on_the_question | Wine: Escape on the start-up question, which Wine answers with Cancel | a window; the screen keeps its mode |
 
 Every mode row runs on a 1024x768 screen given a 640x480 mode, so that a switch and its
@@ -189,11 +189,12 @@ class MachineLimits(unittest.TestCase):
 
     @linux_only
     def test_six_descriptors_on_weston_say_why_there_is_no_question(self):
-        # NOTE: natively the compositor's connection breaks as well (libwayland: "dup
-        # failed: Too many open files"), and the viewer is left without a window; only
-        # the start-up question's line is this row's. Through XWayland the question
-        # shows, in the built-in font.
+        # NOTE: natively the compositor's connection breaks as well, while the window is
+        # made (libwayland: "dup failed: Too many open files"): there is no window to
+        # show or to end, so the viewer ends as on any lost connection. Through XWayland
+        # the question shows, in the built-in font.
         from driver.wayland import WaylandRun
+        from test_box_rows import group_alive
         question = "hallway: the start-up question could not be shown; starting in a window"
         for client, native, line in (("xwayland", False, "No font for the message boxes: "),
                                      ("native", True, question)):
@@ -205,7 +206,16 @@ class MachineLimits(unittest.TestCase):
                            run.timeout, "the line that says why", events=run.x)
                 if not native:
                     wait_until(lambda: run.x.showings(), run.timeout, "the question", events=run.x)
-                self.assertNotIn(TOGGLED_TITLE, run.x.titles())
+                    self.assertNotIn(TOGGLED_TITLE, run.x.titles())
+                    continue
+                group = run.program.proc.pid  # the viewer's own, with its display guard
+                wait_until(lambda: run.program.returncode is not None and not group_alive(group),
+                           5.0, lambda: "the viewer and its guard to end (standard error: %r)"
+                           % run.program.stderr()[-600:], events=run.x)
+                self.assertEqual(run.program.returncode, 1)
+                self.assertIn("hallway: the Wayland compositor closed the connection (",
+                              run.program.stderr())
+                self.assertEqual(run.x.showings(), [], "surfaces left")
 
     def test_escape_on_the_question_leaves_the_screen_in_its_mode(self):
         if Target.wine is None:

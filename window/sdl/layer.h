@@ -42,7 +42,8 @@
 //   native_keys.cpp    the compositor's key events, on a keyboard of the layer's own,
 //                      and the end of the process when the compositor is gone
 //   key_queue.cpp      those key events waiting for SDL's, and the pairing of the two
-//   connection.cpp     whether a box can be drawn: descriptors left, the connection whole
+//   connection.cpp     whether a box can be drawn: descriptors left, the connection whole;
+//                      the end of the process on a broken connection
 // keys.cpp, key_tracker.cpp, wayland/key_queue.cpp and rules.cpp need no display, and
 // are tested without one.
 //

@@ -2,6 +2,7 @@
 // focusing (the core sends the messages), and the size SDL reports.
 #include "window/sdl/layer.h"
 #include "window/sdl/native_keys.h"
+#include "window/sdl/wayland/connection.h"
 
 namespace sdl_layer {
 namespace {
@@ -89,6 +90,10 @@ void win32_core::ShowNativeWindow(WindowRecord& record, bool shown) {
         SDL_HideWindow(window.sdl);
         return;
     }
+    // NOTE: at a low descriptor limit libwayland breaks the connection while the window
+    // is made (in SDL_GL_CreateContext, whose first buffer it cannot pass on), and
+    // SDL 2.26's showing then waits for the compositor's answer for ever.
+    sdl_layer::EndOnWaylandError(sdl_layer::WaylandConnectionError(window.sdl));
     SDL_ShowWindow(window.sdl);
     // A fullscreen window has the display mode's size from now on.
     if (window.sizeKind != SIZE_MINIMIZED)

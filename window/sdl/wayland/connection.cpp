@@ -5,6 +5,10 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace sdl_layer {
 
 int WaylandConnectionError(SDL_Window* window) {
@@ -12,6 +16,13 @@ int WaylandConnectionError(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return 0;
     return info.info.wl.display ? wl_display_get_error(info.info.wl.display) : 0;
+}
+
+void EndOnWaylandError(int error) {
+    if (error == 0) return;
+    std::fprintf(stderr, "hallway: the Wayland compositor closed the connection (%s)\n",
+                 std::strerror(error));
+    std::exit(1);
 }
 
 bool WaylandCanDraw(SDL_Window* window) {

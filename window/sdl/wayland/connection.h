@@ -10,6 +10,11 @@ namespace sdl_layer {
 // value); 0 while it works, or where the window is not on Wayland.
 int WaylandConnectionError(SDL_Window* window);
 
+// Ends the process with 1 and a line on stderr when `error` (an errno value the
+// connection broke with) is not 0, as Xlib ends it on a lost X connection: SDL 2.26 goes
+// on using a broken connection, and some of its calls then wait for ever.
+void EndOnWaylandError(int error);
+
 // Whether a window on Wayland has the file descriptors its first drawing needs.
 //
 // NOTE: SDL draws a window's surface there through EGL, and Mesa's software path

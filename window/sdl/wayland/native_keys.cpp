@@ -11,12 +11,11 @@
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "window/sdl/box_window.h"
 #include "window/sdl/layer.h"
+#include "window/sdl/wayland/connection.h"
 #include "window/sdl/wayland/key_queue.h"
 
 namespace sdl_layer {
@@ -147,16 +146,10 @@ void TakeWaylandKeys() {
 
 // NOTE: SDL 2.26 goes on pumping a connection the compositor has closed (weston's kiosk
 // shell closes it on a window larger than its output), so the viewer would run on with
-// no window and no key to end it. Xlib ends the process on a lost X connection; this
-// does the same.
+// no window and no key to end it.
 void EndIfWaylandLost() {
     Listener& keys = Keys();
-    if (!keys.display) return;
-    const int error = wl_display_get_error(keys.display);
-    if (error == 0) return;
-    std::fprintf(stderr, "hallway: the Wayland compositor closed the connection (%s)\n",
-                 std::strerror(error));
-    std::exit(1);
+    if (keys.display) EndOnWaylandError(wl_display_get_error(keys.display));
 }
 
 void TakeKeyEvent(const SDL_KeyboardEvent& event, PassedKeys& out) {
