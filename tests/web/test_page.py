@@ -334,8 +334,9 @@ class Loading(unittest.TestCase):
             page.close()
 
     def failed_line(self, page):
-        page.wait_for("document.getElementById('loading').dataset.state === 'failed'",
-                      what="the line that says the load failed")
+        # Asked from the tab's first document on, which may still be the blank one.
+        page.wait_for("(document.getElementById('loading') || {dataset: {}}).dataset.state"
+                      " === 'failed'", what="the line that says the load failed")
         self.assertTrue(page.evaluate("!document.getElementById('retry').hidden"))
         return page.evaluate("document.getElementById('loading-text').textContent")
 
