@@ -26,6 +26,8 @@
 //                    clicks, close and its owner's focus
 //   builtin_font.cpp the bitmap font of the boxes where no font file opens
 //   rules.cpp        window frames and flags, pixel bits, the display-mode verdict
+//   screen_saver.cpp the screen saver held off while one of our windows is active: the
+//                    X server's (x11/), else by SDL's own means
 //   state.cpp        the layer's state and its reset, SDL's start on first need, SDL's
 //                    cursor
 //   main.cpp         main, which starts the display guard and calls WinMain
@@ -36,7 +38,7 @@
 //                      SDL tries; the first box that cannot be shown says why not
 //   display_guard.cpp  a guard process that gives the screen its own mode back however
 //                      the program ends
-//   screen_saver.cpp   the screen saver held off while one of our windows is active
+//   screen_saver.cpp   the server's own screen saver, suspended and resumed
 //   native_keys.cpp    the server's own key events, through SDL's window-system events
 // and in wayland/, what speaks to a Wayland compositor itself (its client library):
 //   native_keys.cpp    the compositor's key events, on a keyboard of the layer's own,
