@@ -1,13 +1,12 @@
 // The window-system operations the viewer needs, in their Win32 form.
 //
 // On Windows this is the system's own <windows.h>. Elsewhere it declares our own
-// fixed-width stand-ins for just the types, constants and functions that shell/,
-// shell/render_window.* and the bitmap loader call, and tests link a scriptable fake
-// instead. Our Win32 has two parts: a core that is the same on every platform
-// (window/win32_core/), and a layer per platform for the rest, on SDL2 (window/sdl/) and on
-// a web page (window/web/). Each part's header (window/win32_core/core.h,
-// window/sdl/layer.h, window/web/layer.h) opens with what it gives, file by file, and
-// what it leaves out.
+// fixed-width stand-ins for just the types, constants and functions that shell/ and
+// the bitmap loader call, and tests link a scriptable fake instead. Our Win32 has two
+// parts: a core that is the same on every platform (window/win32_core/), and a layer
+// per platform for the rest, on SDL2 (window/sdl/) and on a web page (window/web/).
+// Each part's header (window/win32_core/core.h, window/sdl/layer.h,
+// window/web/layer.h) opens with what it gives, file by file, and what it leaves out.
 //
 // What our Win32 does not copy, on any platform: class atoms (a class is named by its
 // name only), other stock icons and cursors and any resources of the program, show
