@@ -10,8 +10,8 @@
     giant_pictures  bitmaps whose headers claim more than any frame can use
     soak            what a long run holds (memory, descriptors, X resources, frames
                     drawn), and the soak run shared by the Linux build and the Wine one
-    wine            a throw-away 32-bit Wine prefix, the zip unpacked into it, and what
-                    its probe reads of Windows' own view of the viewer
+    wine            a throw-away 32-bit Wine prefix, the zip unpacked as a user unpacks
+                    it, and what its probe reads of Windows' own view of the viewer
     browser         the web build's page served on 127.0.0.1, headless chromium over its
                     DevTools protocol, and the page's dialogs, windows, keys and pictures
     wayland         weston on a private Xvfb (Weston), its surfaces as a Screen
