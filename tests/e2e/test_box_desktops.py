@@ -195,7 +195,11 @@ def icon_and_text(picture):
     at = [(x, y) for y in range(picture.height) for x in range(picture.width) if picture.pixel(x, y) == badge]
     x0, y0 = min(x for x, _ in at), min(y for _, y in at)
     x1, y1 = max(x for x, _ in at) + 1, max(y for _, y in at) + 1
-    right = max(x for y in range(y0, y1) for x in range(x1, picture.width) if max(picture.pixel(x, y)) < 90)
+    # Only the box's face counts: beside a box narrower than the output, the compositor's
+    # black background would pass for text, as wide as weston happened to place the box.
+    face = picture.pixel(x1, y0 - 2)
+    edge = next((x for x in range(x1, picture.width) if picture.pixel(x, y0 - 2) != face), picture.width)
+    right = max(x for y in range(y0, y1) for x in range(x1, edge) if max(picture.pixel(x, y)) < 90)
     return x1 - x0, y1 - y0, right + 1 - x1
 
 
