@@ -113,14 +113,18 @@ class Tour:
 def _steps(run, win, key, measure, target, what, ms, frames):
     """Holds `key` for `ms` at a time until measure(picture) reaches `target`; every
     picture on the way goes into `frames`. A hold that moves nothing (it fell between
-    two polls of a slow frame) is followed by a longer one."""
+    two polls of a slow frame) is followed by a longer one, and a hold that moves by a
+    short one again: a long hold kept once frames are fast again would move the camera
+    by dozens of steps (on a loaded machine the turn went past the corner so)."""
     amount = measure(run.steady_picture(win))
     deadline = time.monotonic() + run.timeout
+    hold = ms
     while True:
-        img, moved = run.nudge(key, win, ms)
+        img, moved = run.nudge(key, win, hold)
         if not moved:
-            ms = min(ms * 3 // 2, 200)
+            hold = min(hold * 3 // 2, 200)
         else:
+            hold = ms
             frames.append((img, FRAME_CS))
             amount = measure(img)
             if amount is None:
