@@ -115,7 +115,8 @@ def _steps(run, win, key, measure, target, what, ms, frames):
     picture on the way goes into `frames`. A hold that moves nothing (it fell between
     two polls of a slow frame) is followed by a longer one, and a hold that moves by a
     short one again: a long hold kept once frames are fast again would move the camera
-    by dozens of steps (on a loaded machine the turn went past the corner so)."""
+    by dozens of steps (on a loaded machine the turn went past the corner so). Gives up
+    when holds move nothing for the run's timeout: a slow walk is no fault."""
     amount = measure(run.steady_picture(win))
     deadline = time.monotonic() + run.timeout
     hold = ms
@@ -125,6 +126,7 @@ def _steps(run, win, key, measure, target, what, ms, frames):
             hold = min(hold * 3 // 2, 200)
         else:
             hold = ms
+            deadline = time.monotonic() + run.timeout
             frames.append((img, FRAME_CS))
             amount = measure(img)
             if amount is None:
@@ -132,7 +134,8 @@ def _steps(run, win, key, measure, target, what, ms, frames):
             if amount >= target:
                 return img, amount
         if time.monotonic() > deadline:
-            raise DriverError("%s: reached %s of %s" % (what, amount, target))
+            raise DriverError("%s: no hold moved the camera for %d s, at %s of %s"
+                              % (what, run.timeout, amount, target))
 
 
 def take_tour(binary, out_dir, cwd=None, log=None):
