@@ -61,8 +61,10 @@ class Rows(unittest.TestCase):
                 finally:
                     r.x.key_up("Right")  # in the other window
                 other.wait_key_release("Right's release to reach the other window")
+                # Found while it shows: once closed it can leave the scene before a look.
+                shown = r.x.wait_window("another window")
                 other.close()
-                r.x.wait_gone(r.x.wait_window("another window"), "the other window to go")
+                r.x.wait_gone(shown, "the other window to go")
                 keeps_changing(r, win, "the view to go on turning after Right was released elsewhere")
                 self.assertEqual(r.escape(win), 0)
                 # The screen saver's hold-off followed each activation without a word.
