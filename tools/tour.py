@@ -110,18 +110,26 @@ class Tour:
         self.exit_code = None
 
 
+def _frame_ms(run, win):
+    """How long the viewer takes to present a frame now, in milliseconds."""
+    start = time.monotonic()
+    run.x.wait_drawn(win, 2, abort=run.ended)
+    return int((time.monotonic() - start) * 500)
+
+
 def _steps(run, win, key, measure, target, what, ms, frames):
     """Holds `key` for `ms` at a time until measure(picture) reaches `target`; every
     picture on the way goes into `frames`. A hold that moves nothing (it fell between
-    two polls of a slow frame) is followed by a longer one, and a hold that moves by a
-    short one again: a long hold kept once frames are fast again would move the camera
-    by dozens of steps (on a loaded machine the turn went past the corner so). Gives up
+    two polls of a slow frame) is followed by a longer one, but never longer than two of
+    the frames the viewer draws now, and a hold that moves by a short one again: a long
+    hold made once frames are fast again moves the camera by dozens of steps (on a
+    loaded machine the turn went past the back wall's corner so). Gives up
     when holds move nothing for the run's timeout: a slow walk is no fault."""
     amount = measure(run.steady_picture(win))
     deadline = time.monotonic() + run.timeout
     hold = ms
     while True:
-        img, moved = run.nudge(key, win, hold)
+        img, moved = run.nudge(key, win, max(ms, min(hold, 2 * _frame_ms(run, win))))
         if not moved:
             hold = min(hold * 3 // 2, 200)
         else:
