@@ -7,12 +7,10 @@ allowed; a failure lists each rule with the elements it found."""
 import argparse
 import os
 import sys
-import tempfile
 import unittest
 
-from driver.browser import Browser, PageServer
 from driver.viewer import FIRST_TITLE, START_CAPTION
-from test_page import bmp
+from test_page import ServedPage
 
 PAGE = None
 AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "node_modules",
@@ -23,23 +21,12 @@ RUN = """axe.run(document).then(r => r.violations.map(v =>
     [v.id, v.impact, v.nodes.map(n => n.html.slice(0, 120))]))"""
 
 
-class Accessibility(unittest.TestCase):
+class Accessibility(ServedPage):
     @classmethod
     def setUpClass(cls):
         with open(AXE) as f:
             cls.axe = f.read()
-        cls.server = PageServer(PAGE).__enter__()
-        cls.browser = Browser()
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.red = os.path.join(cls.folder.name, "red.bmp")
-        with open(cls.red, "wb") as f:
-            f.write(bmp(64, 64, (255, 0, 0)))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.__exit__(None, None, None)
-        cls.folder.cleanup()
+        super().setUpClass()
 
     def violations(self, page):
         if not page.evaluate("typeof axe !== 'undefined'"):
@@ -77,5 +64,5 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True, help="the folder scripts/build-web fills")
     args, rest = parser.parse_known_args()
-    PAGE = args.page
+    PAGE = ServedPage.page = args.page
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

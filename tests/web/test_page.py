@@ -84,6 +84,28 @@ def bmp(width, height, rgb):
     return header + info + pixels
 
 
+class ServedPage(unittest.TestCase):
+    """A suite's class with the page served (`server`), a browser (`browser`) and a folder of
+    pictures to choose (`folder`) holding a small red bitmap (`red`). The suite's main sets
+    `page` to the folder scripts/build-web fills."""
+    page = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PageServer(ServedPage.page).__enter__()
+        cls.browser = Browser()
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.red = os.path.join(cls.folder.name, "red.bmp")
+        with open(cls.red, "wb") as f:
+            f.write(bmp(64, 64, (255, 0, 0)))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.__exit__(None, None, None)
+        cls.folder.cleanup()
+
+
 def back_wall_colour(img):
     """The mean colour of the middle of the view, where the back wall is at the start."""
     region = img.region(0.45, 0.45, 0.1, 0.1)

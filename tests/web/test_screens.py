@@ -7,14 +7,11 @@ scrolling inside), and the line that tells what became of the picture comes into
 Every wait is for something the page shows."""
 
 import argparse
-import os
 import sys
-import tempfile
 import unittest
 
-from driver.browser import Browser, PageServer
 from driver.viewer import FIRST_TITLE, START_CAPTION
-from test_page import bmp
+from test_page import ServedPage
 
 PAGE = None
 
@@ -32,22 +29,7 @@ WHERE = """(e => { const r = e.getBoundingClientRect();
             hit: !!hit && (hit === e || e.contains(hit))}; })"""
 
 
-class Screens(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = PageServer(PAGE).__enter__()
-        cls.browser = Browser()
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.red = os.path.join(cls.folder.name, "red.bmp")
-        with open(cls.red, "wb") as f:
-            f.write(bmp(64, 64, (255, 0, 0)))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.__exit__(None, None, None)
-        cls.folder.cleanup()
-
+class Screens(ServedPage):
     def open(self, width, height, scale, phone):
         page = self.browser.open("about:blank")
         self.addCleanup(page.close)
@@ -122,5 +104,5 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True, help="the folder scripts/build-web fills")
     args, rest = parser.parse_known_args()
-    PAGE = args.page
+    PAGE = ServedPage.page = args.page
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

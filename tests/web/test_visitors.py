@@ -9,12 +9,11 @@ something the page shows."""
 import argparse
 import os
 import sys
-import tempfile
 import unittest
 
 from driver.browser import Browser, PageServer
 from driver.viewer import FIRST_TITLE, START_CAPTION, hallway_problems, differs, alike
-from test_page import bmp, back_wall_colour
+from test_page import ServedPage, bmp, back_wall_colour
 
 PAGE = None
 
@@ -35,22 +34,7 @@ def control(code):
     return "#touch button[data-code='%s']" % code
 
 
-class Visitors(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = PageServer(PAGE).__enter__()
-        cls.browser = Browser()
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.red = os.path.join(cls.folder.name, "red.bmp")
-        with open(cls.red, "wb") as f:
-            f.write(bmp(64, 64, (255, 0, 0)))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.__exit__(None, None, None)
-        cls.folder.cleanup()
-
+class Visitors(ServedPage):
     def open(self, phone=False):
         page = self.browser.open(self.server.url("index.html"), phone=phone)
         self.addCleanup(page.close)
@@ -343,5 +327,5 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True, help="the folder scripts/build-web fills")
     args, rest = parser.parse_known_args()
-    PAGE = args.page
+    PAGE = ServedPage.page = args.page
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
